@@ -1,0 +1,51 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform.hpp"
+
+namespace olc {
+
+// Runs the engine's frame loop with no window: each frame's input and elapsed time come from a
+// source (a list or a function of the frame number), and the run ends when the source has no
+// more frames or OnUserUpdate returns false. Tools and tests read the draw target after frames.
+class HeadlessPlatform : public Platform {
+ public:
+  using FrameSource = std::function<std::optional<FrameSample>(std::uint64_t frame)>;
+  // Called on the engine thread after every frame has been presented, while no worker runs.
+  using FrameObserver = std::function<void(std::uint64_t frame, const Sprite& drawTarget)>;
+
+  explicit HeadlessPlatform(std::vector<FrameSample> frames);
+  explicit HeadlessPlatform(FrameSource source);
+
+  FrameObserver afterFrame;
+
+  std::uint64_t framesPresented() const { return presented; }
+  const std::vector<std::string>& titles() const { return titleHistory; }
+
+  std::optional<std::string> open(const EngineSettings& settings) override;
+  void runMessageLoop(std::atomic<bool>& running) override;
+  void close() override {}
+  void beginRun() override {}
+  std::optional<FrameSample> nextFrame() override;
+  void present(const Sprite& drawTarget) override;
+  void setTitle(const std::string& title) override { titleHistory.push_back(title); }
+  void endRun() override;
+
+ private:
+  FrameSource source;
+  std::uint64_t next = 0;
+  std::uint64_t presented = 0;
+  std::vector<std::string> titleHistory;
+  std::mutex mutex;
+  std::condition_variable finishedSignal;
+  bool finished = false;
+};
+
+}  // namespace olc

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/input.hpp"
+#include "engine/pixel.hpp"
+#include "engine/platform.hpp"
+#include "engine/sprite.hpp"
+
+namespace olc {
+
+enum rcode { FAIL = 0, OK = 1 };
+
+// The application class of the engine. An application derives from it, overrides the callbacks
+// and calls Construct, then Start; Start returns once the engine thread has ended.
+class PixelGameEngine {
+ public:
+  PixelGameEngine() = default;
+  virtual ~PixelGameEngine() = default;
+  PixelGameEngine(const PixelGameEngine&) = delete;
+  PixelGameEngine& operator=(const PixelGameEngine&) = delete;
+
+  // Fails only when a screen or pixel dimension is not positive.
+  rcode Construct(std::int32_t screenW, std::int32_t screenH, std::int32_t pixelW, std::int32_t pixelH,
+                  bool fullScreen = false, bool vsync = false, bool cohesion = false);
+  // Runs in a real window (defined with the SDL platform).
+  rcode Start();
+  // Runs on the given platform: opens it, runs the frame loop on an engine thread of its own and
+  // the message loop on the calling thread. FAIL when the platform could not open or a callback
+  // threw; LastError() then says why.
+  rcode Start(Platform& platform);
+
+  virtual bool OnUserCreate();
+  virtual bool OnUserUpdate(float fElapsedTime);
+  virtual bool OnUserDestroy();
+
+  // Input of the current frame, fixed while OnUserUpdate runs.
+  HWButton GetKey(Key k) const { return input.keys[static_cast<std::size_t>(k)]; }
+  HWButton GetMouse(std::uint32_t button) const {
+    return button < mouseButtonCount ? input.buttons[button] : HWButton{};
+  }
+  std::int32_t GetMouseX() const { return input.mouseX; }
+  std::int32_t GetMouseY() const { return input.mouseY; }
+
+  std::int32_t ScreenWidth() const { return settings.screenWidth; }
+  std::int32_t ScreenHeight() const { return settings.screenHeight; }
+
+  // Drawing into the default draw target; pixels are written unchanged, alpha included.
+  void Clear(Pixel p) { clearSprite(drawTarget, p); }
+  void FillCircle(std::int32_t x, std::int32_t y, std::int32_t radius, Pixel p) {
+    fillCircle(drawTarget, x, y, radius, p);
+  }
+  bool Draw(std::int32_t x, std::int32_t y, Pixel p) { return drawTarget.SetPixel(x, y, p); }
+  const Sprite& GetDrawTarget() const { return drawTarget; }
+
+  const std::string& LastError() const { return lastError; }
+
+  std::string sAppName;
+
+ private:
+  void engineThread(Platform& platform);
+
+  EngineSettings settings;
+  bool constructed = false;
+  Sprite drawTarget;
+  InputState input;
+  std::atomic<bool> running{false};
+  std::string lastError;  // written by the engine thread, read after it has been joined
+};
+
+}  // namespace olc

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/input.hpp"
+#include "engine/sprite.hpp"
+
+namespace olc {
+
+// What Construct stored, handed to the platform when the engine starts.
+struct EngineSettings {
+  std::int32_t screenWidth = 0;
+  std::int32_t screenHeight = 0;
+  std::int32_t pixelWidth = 1;
+  std::int32_t pixelHeight = 1;
+  bool fullScreen = false;
+  bool vsync = false;
+  bool wholeMultipleScaling = false;
+};
+
+// One frame's input as the platform sees it, and the real time since the previous frame.
+struct FrameSample {
+  RawInput input;
+  float elapsed = 0.0f;
+};
+
+// Where the engine's frames come from and go to: a real window, or a scripted run without one.
+// The engine calls open, runMessageLoop and close on the entry thread, the rest on its engine thread.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Entry thread, before the engine thread exists. Returns the reason when there is no window.
+  virtual std::optional<std::string> open(const EngineSettings& settings) = 0;
+  // Entry thread: handles window events until `running` is false. A close request clears it.
+  virtual void runMessageLoop(std::atomic<bool>& running) = 0;
+  // Entry thread, after the engine thread has been joined.
+  virtual void close() = 0;
+
+  // Engine thread, once before the first frame (the renderer is prepared here).
+  virtual void beginRun() = 0;
+  // Engine thread, once per frame before OnUserUpdate. No value ends the run (a script ran out).
+  virtual std::optional<FrameSample> nextFrame() = 0;
+  // Engine thread, after every OnUserUpdate.
+  virtual void present(const Sprite& drawTarget) = 0;
+  // Engine thread, once a second.
+  virtual void setTitle(const std::string& title) = 0;
+  // Engine thread, once after the last frame: the message loop must return soon after this.
+  virtual void endRun() = 0;
+};
+
+}  // namespace olc

@@ -1,0 +1,49 @@
+#include "sim/contact_pass.hpp"
+
+#include <cmath>
+
+#include "app/ball_physics.hpp"
+
+namespace {
+
+constexpr float separationShare = 0.5f;  // each ball of a pair moves by about half the overlap
+
+}  // namespace
+
+void separatePair(Ball& p, Ball& q, float dx, float dy) {
+  const float distance = std::sqrt(dx * dx + dy * dy);
+  const float o = ((distance - p.radius) - q.radius) * separationShare;
+  if (distance == 0.0f) {
+    // Coincident centres give no direction to push along. Push them apart along x instead,
+    // p to the right and q to the left by half the overlap each, so that they end exactly
+    // touching: nothing divides by zero, and balls dropped on one spot do not stay fused.
+    p.x = p.x - o;
+    q.x = q.x + o;
+    return;
+  }
+  // q is measured from p's new centre but still divided by the old distance: it moves a little
+  // more than half the overlap. Later tests see both moved centres.
+  p.x = p.x - (dx * o) / distance;
+  p.y = p.y - (dy * o) / distance;
+  q.x = q.x + ((p.x - q.x) * o) / distance;
+  q.y = q.y + ((p.y - q.y) * o) / distance;
+}
+
+void contactPassBrute(std::span<Ball> balls, std::vector<CollisionPair>& pairList) {
+  for (Ball& p : balls) {
+    for (Ball& q : balls) {
+      if (q.id == p.id) continue;
+      const float dx = p.x - q.x;
+      const float dy = p.y - q.y;
+      const float reach = p.radius + q.radius;
+      if (reach * reach >= dx * dx + dy * dy) {  // touching counts
+        pairList.push_back(CollisionPair{&p, &q});
+        separatePair(p, q, dx, dy);
+      }
+    }
+  }
+}
+
+void contactPass(BallPhysics& app, std::vector<CollisionPair>& pairList) {
+  contactPassBrute(app.ballList, pairList);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// Time spent in each pass, summed over all frames since the counters were last reset. The
+// workers time their own pass; the engine thread adds the figures after joining them.
+struct FrameProfile {
+  std::uint64_t frames = 0;
+  std::uint64_t subSteps = 0;
+  std::uint64_t pairsFound = 0;
+  std::int64_t motionNanoseconds = 0;    // integrationPass: motion and mouse
+  std::int64_t contactNanoseconds = 0;   // contactPass, not counting its wait for the motion
+  std::int64_t responseNanoseconds = 0;  // from the start of the first response worker to the last join
+  std::int64_t drawNanoseconds = 0;      // drawWorld
+  std::int64_t frameNanoseconds = 0;     // the whole of OnUserUpdate
+};

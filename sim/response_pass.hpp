@@ -1,0 +1,11 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "app/world.hpp"
+
+// The momentum exchange of the pair at `index`.
+void resolvePair(const std::vector<CollisionPair>& pairList, std::size_t index);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/contact_method.hpp"
+
+// Working storage that the passes reuse from one sub-step to the next, so that a sub-step
+// allocates nothing but its pair list once the buffers have grown to the size of the world.
+struct SubStepScratch {
+  // For every pair: the nearest lower pair index sharing its first / second ball, or noPair.
+  // The response workers wait on these so that the result is that of the pairs in index order.
+  static constexpr std::uint32_t noPair = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> previousPairOfFirst;
+  std::vector<std::uint32_t> previousPairOfSecond;
+  std::vector<std::uint32_t> lastPairOfBall;  // by ball index, while the dependencies are found
+};
