@@ -1,9 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole test suite.
+# Installs what is missing, then builds and runs the whole test suite in three builds, each in a
+# build directory of its own:
+#   release  Release, warnings as errors                     build/release
+#   address  AddressSanitizer + UndefinedBehaviorSanitizer   build/address
+#   thread   ThreadSanitizer                                 build/thread
+# Usage: bash scripts/test.sh [release] [address] [thread]   (no argument: all three, in that order)
+# Any sanitizer report fails the run. Tests labelled `long` are left out here; run them with
+# `ctest --test-dir build/address -L long`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-dependencies.sh
-jobs=$(nproc)
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBALLS_WERROR=ON
-cmake --build build/release -j "$jobs"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+variants=("$@")
+[ ${#variants[@]} -gt 0 ] || variants=(release address thread)
+jobs=${BALLS_TEST_JOBS:-$(nproc)}
+
+# A sanitizer report ends the test at once with a non-zero status, whatever the sanitizer.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1"
+
+for variant in "${variants[@]}"; do
+  case "$variant" in
+    release) options=(-DCMAKE_BUILD_TYPE=Release) ;;
+    address) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLS_SANITIZE=address) ;;
+    thread) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLS_SANITIZE=thread) ;;
+    *) echo "test.sh: unknown build '$variant' (use release, address or thread)" >&2; exit 2 ;;
+  esac
+  echo "== $variant build"
+  cmake -S . -B "build/$variant" -G Ninja -DBALLS_WERROR=ON "${options[@]}"
+  cmake --build "build/$variant" -j "$jobs"
+  ctest --test-dir "build/$variant" --output-on-failure -j "$jobs" -LE long
+done
