@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "tools/balls_sim/input_script.hpp"
+
+namespace {
+
+InputScript parsed(const ScriptParse& result) {
+  if (const auto* error = std::get_if<ScriptError>(&result)) {
+    ADD_FAILURE() << error->describe();
+    return {};
+  }
+  return std::get<InputScript>(result);
+}
+
+TEST(ScriptParser, ReadsEveryKindOfEventWithItsLine) {
+  const ScriptParse result = parseScript(
+      "# a comment line\n"
+      "\n"
+      "0 move 10 20\n"
+      "  3\tpress   left   # trailing comment\n"
+      "3 press x\r\n"
+      "5 elapsed 0.25\n"
+      "7 release left\n"
+      "9 move -4 70000\n",
+      "s.txt");
+  const InputScript script = parsed(result);
+  ASSERT_EQ(script.events.size(), 6u);
+
+  EXPECT_EQ(script.events[0].kind, EventKind::move);
+  EXPECT_EQ(script.events[0].frame, 0u);
+  EXPECT_EQ(script.events[0].x, 10);
+  EXPECT_EQ(script.events[0].y, 20);
+  EXPECT_EQ(script.events[0].line, 3);
+
+  EXPECT_EQ(script.events[1].kind, EventKind::press);
+  EXPECT_EQ(script.events[1].control, Control::left);
+  EXPECT_EQ(script.events[1].frame, 3u);
+  EXPECT_EQ(script.events[1].line, 4);
+
+  EXPECT_EQ(script.events[2].control, Control::x);
+  EXPECT_EQ(script.events[3].kind, EventKind::elapsed);
+  EXPECT_EQ(script.events[3].elapsed, 0.25f);
+  EXPECT_EQ(script.events[4].kind, EventKind::release);
+  EXPECT_EQ(script.events[4].line, 7);
+  // Out-of-image coordinates are kept; the engine clamps them as it does a real pointer.
+  EXPECT_EQ(script.events[5].x, -4);
+  EXPECT_EQ(script.events[5].y, 70000);
+}
+
+TEST(ScriptParser, AcceptsEmptyTextAndAllControlNames) {
+  EXPECT_TRUE(parsed(parseScript("", "empty")).events.empty());
+  EXPECT_TRUE(parsed(parseScript("\n  # nothing\n\t\n", "blank")).events.empty());
+  const InputScript script =
+      parsed(parseScript("0 press left\n0 press right\n0 press x\n0 press space\n0 press escape\n", "all"));
+  ASSERT_EQ(script.events.size(), 5u);
+  for (std::size_t i = 0; i < script.events.size(); ++i) {
+    EXPECT_EQ(script.events[i].control, static_cast<Control>(i));
+    EXPECT_EQ(controlNamed(controlName(static_cast<Control>(i))), static_cast<Control>(i));
+  }
+}
+
+TEST(ScriptParser, ElapsedIsReadAsTheNearestFloat) {
+  // 1/60 written with 9 digits must come back as exactly the float 1.0f / 60.0f.
+  const InputScript script = parsed(parseScript("0 elapsed 0.0166666675\n1 elapsed 1e-3\n2 elapsed 0\n", "e"));
+  ASSERT_EQ(script.events.size(), 3u);
+  EXPECT_EQ(script.events[0].elapsed, 1.0f / 60.0f);
+  EXPECT_EQ(script.events[1].elapsed, 0.001f);
+  EXPECT_EQ(script.events[2].elapsed, 0.0f);
+}
+
+struct Refusal {
+  const char* name;
+  const char* text;
+  std::int32_t line;
+  const char* messagePart;
+};
+
+class ScriptRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(ScriptRefusal, NamesTheLineAndWhatIsWrong) {
+  const Refusal& refusal = GetParam();
+  const ScriptParse result = parseScript(refusal.text, "in.script");
+  const auto* error = std::get_if<ScriptError>(&result);
+  ASSERT_NE(error, nullptr) << "accepted: " << refusal.text;
+  EXPECT_EQ(error->line, refusal.line);
+  EXPECT_NE(error->message.find(refusal.messagePart), std::string::npos) << error->message;
+  EXPECT_EQ(error->describe(), "in.script:" + std::to_string(refusal.line) + ": " + error->message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, ScriptRefusal,
+    testing::Values(
+        Refusal{"FrameOnly", "0 move 1 1\n4\n", 2, "expected"},
+        Refusal{"FrameNotANumber", "# c\nten press x\n", 2, "'ten' is not a frame number"},
+        Refusal{"NegativeFrame", "-1 press x\n", 1, "'-1' is not a frame number"},
+        Refusal{"FrameWithSuffix", "3x press x\n", 1, "'3x' is not a frame number"},
+        Refusal{"UnknownVerb", "0 jump\n", 1, "unknown event 'jump'"},
+        Refusal{"VerbsAreLowerCase", "0 PRESS x\n", 1, "unknown event 'PRESS'"},
+        Refusal{"MoveMissingY", "0 move 5\n", 1, "move takes two coordinates"},
+        Refusal{"MoveExtraField", "0 move 5 6 7\n", 1, "move takes two coordinates"},
+        Refusal{"MoveFractional", "0 move 5.5 6\n", 1, "'5.5' is not a pixel coordinate"},
+        Refusal{"MoveBadY", "0 move 5 y\n", 1, "'y' is not a pixel coordinate"},
+        Refusal{"MoveBeyondInt32", "0 move 5 9999999999\n", 1, "'9999999999' is not a pixel coordinate"},
+        Refusal{"UnknownControl", "0 press middle\n", 1, "unknown control 'middle'"},
+        Refusal{"PressWithoutControl", "0 press\n", 1, "press takes one control"},
+        Refusal{"ReleaseTwoControls", "0 press x\n1 release x space\n", 2, "release takes one control"},
+        Refusal{"ElapsedNotANumber", "0 elapsed soon\n", 1, "'soon' is not a time"},
+        Refusal{"ElapsedNegative", "0 elapsed -0.5\n", 1, "'-0.5' is not a time"},
+        Refusal{"ElapsedInfinite", "0 elapsed inf\n", 1, "'inf' is not a time"},
+        Refusal{"ElapsedNaN", "0 elapsed nan\n", 1, "'nan' is not a time"},
+        Refusal{"ElapsedMissing", "0 elapsed\n", 1, "elapsed takes one time"},
+        Refusal{"FrameGoesBackwards", "5 press x\n\n# gap\n4 move 1 1\n", 4, "frame 4 goes backwards"},
+        Refusal{"PressOfAControlAlreadyDown", "0 press left\n8 press left\n", 2, "already down (pressed on line 1)"},
+        Refusal{"PressTwiceInOneFrame", "2 press space\n2 press space\n", 2, "already down"},
+        Refusal{"ReleaseOfAControlThatIsUp", "0 release right\n", 1, "release of 'right', which is not down"},
+        Refusal{"ReleaseAfterRelease", "0 press x\n1 release x\n2 release x\n", 3, "which is not down"},
+        Refusal{"PressAndReleaseInOneFrame", "0 move 1 1\n3 press left\n3 release left\n", 3, "same frame 3"},
+        Refusal{"ReleaseAndPressInOneFrame", "1 press escape\n4 release escape\n4 press escape\n", 3, "same frame 4"},
+        Refusal{"FirstErrorWins", "0 press x\nbad\n0 release y\n", 2, "expected"}),
+    [](const testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
+
+TEST(ScriptParser, DifferentControlsMayChangeInOneFrame) {
+  const InputScript script = parsed(parseScript("0 press left\n4 release left\n4 press right\n4 press x\n", "ok"));
+  EXPECT_EQ(script.events.size(), 4u);
+}
+
+}  // namespace

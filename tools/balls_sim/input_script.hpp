@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/platform.hpp"
+
+// An input script: what the mouse and the keys do, frame by frame, for a headless run. Frames
+// count from 0, the first OnUserUpdate. One event a line:
+//   F move X Y         the pointer is at image pixel (X, Y) from frame F on
+//   F press C          control C goes down in frame F (C: left, right, x, space, escape)
+//   F release C        control C goes up in frame F
+//   F elapsed S        the elapsed time handed to OnUserUpdate is S seconds from frame F on
+// `#` starts a comment; blank lines are allowed. The script only says which controls are down
+// in which frame; the engine's own input sampling turns that into bPressed, bHeld and bReleased.
+
+enum class Control : std::uint8_t { left, right, x, space, escape };
+inline constexpr std::size_t controlCount = 5;
+
+std::string_view controlName(Control control);
+std::optional<Control> controlNamed(std::string_view name);
+
+enum class EventKind : std::uint8_t { move, press, release, elapsed };
+
+struct ScriptEvent {
+  std::uint64_t frame = 0;
+  EventKind kind = EventKind::move;
+  Control control = Control::left;  // press and release
+  std::int32_t x = 0;               // move: not clamped here; the engine clamps to the image
+  std::int32_t y = 0;
+  float elapsed = 0.0f;             // elapsed: seconds, finite and not negative
+  std::int32_t line = 0;            // where it was written, counting from 1
+};
+
+// The events in the order written, which is also frame order (frames never go backwards).
+struct InputScript {
+  std::vector<ScriptEvent> events;
+};
+
+struct ScriptError {
+  std::string fileName;
+  std::int32_t line = 0;  // counting from 1
+  std::string message;
+
+  std::string describe() const;  // "FILE:LINE: message"
+};
+
+using ScriptParse = std::variant<InputScript, ScriptError>;
+
+// Reads a whole script, or gives the first line that is wrong: one that does not parse, a frame
+// that goes backwards, a press of a control already down, a release of one that is up, or a
+// press and release of one control in the same frame (the engine could never see that click).
+ScriptParse parseScript(std::string_view text, std::string_view fileName);
+
+// Plays a script forward: the platform's sample of each frame. Asking for an earlier frame than
+// the last one starts again from the beginning, so any order is correct and the usual one, frame
+// after frame, costs only the events in between.
+class ScriptCursor {
+ public:
+  ScriptCursor(InputScript script, float defaultElapsed);
+
+  olc::FrameSample sampleFor(std::uint64_t frame);
+
+ private:
+  void restart();
+
+  InputScript script;
+  float defaultElapsed;
+  std::size_t nextEvent = 0;
+  std::optional<std::uint64_t> lastFrame;
+  olc::FrameSample current;
+};
+
+// The sample of one frame; `defaultElapsed` holds until the script's first elapsed event.
+olc::FrameSample frameSampleAt(const InputScript& script, std::uint64_t frame, float defaultElapsed);
+// The samples of frames 0 .. count - 1.
+std::vector<olc::FrameSample> frameSamples(const InputScript& script, std::uint64_t count, float defaultElapsed);
