@@ -1,0 +1,81 @@
+#include "tools/balls_sim/command_line.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace {
+
+template <class Number>
+std::optional<Number> exactNumber(std::string_view field) {
+  Number value{};
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
+  return value;
+}
+
+std::string optionText(std::string_view flag, std::string_view value) {
+  std::string text(flag);
+  text += " '";
+  text += value;
+  text += "'";
+  return text;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+  SimOptions options;
+  bool haveConfiguration = false;
+  std::set<std::string_view> seen;
+
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string_view flag = arguments[at];
+    if (flag == "--help" || flag == "-h") return HelpRequest{};
+    if (flag == "--progress") {
+      options.progress = true;
+      continue;
+    }
+    const bool takesValue = flag == "--config" || flag == "--frames" || flag == "--elapsed" || flag == "--script" ||
+                            flag == "--dump" || flag == "--picture" || flag == "--contact";
+    if (!takesValue) return "unknown option '" + std::string(flag) + "'";
+    if (!seen.insert(flag).second) return std::string(flag) + " given twice";
+    if (at + 1 >= arguments.size()) return std::string(flag) + " needs a value";
+    const std::string_view value = arguments[++at];
+
+    if (flag == "--config") {
+      const std::optional<BuildConfiguration> configuration = configurationNamed(value);
+      if (!configuration) return optionText(flag, value) + " is not a configuration (A, B, C or D)";
+      options.configuration = *configuration;
+      haveConfiguration = true;
+    } else if (flag == "--frames") {
+      const std::optional<std::uint64_t> frames = exactNumber<std::uint64_t>(value);
+      if (!frames) return optionText(flag, value) + " is not a frame count (a whole number from 0)";
+      options.frames = *frames;
+    } else if (flag == "--elapsed") {
+      const std::optional<float> seconds = exactNumber<float>(value);
+      if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0f) {
+        return optionText(flag, value) + " is not a time in seconds (a finite number from 0)";
+      }
+      options.elapsed = *seconds;
+    } else if (flag == "--contact") {
+      if (value == "brute") {
+        options.contactMethod = ContactMethod::brute;
+      } else if (value == "fast") {
+        options.contactMethod = ContactMethod::fast;
+      } else {
+        return optionText(flag, value) + " is not a contact method (brute or fast)";
+      }
+    } else if (value.empty()) {
+      return std::string(flag) + " needs a file name";
+    } else if (flag == "--script") {
+      options.scriptPath = std::string(value);
+    } else if (flag == "--dump") {
+      options.dumpPath = std::string(value);
+    } else {
+      options.picturePath = std::string(value);
+    }
+  }
+  if (!haveConfiguration) return std::string("--config is required");
+  return options;
+}

@@ -1,0 +1,57 @@
+#include "tools/balls_sim/run_summary.hpp"
+
+#include <array>
+#include <cstdio>
+
+#include "app/ball_physics.hpp"
+
+namespace {
+
+constexpr double nanosecondsPerMillisecond = 1.0e6;
+constexpr std::size_t progressBarWidth = 40;  // characters between the brackets
+
+std::string millisecondsPerFrame(std::int64_t nanoseconds, std::uint64_t frames) {
+  const double mean =
+      frames == 0 ? 0.0 : static_cast<double>(nanoseconds) / static_cast<double>(frames) / nanosecondsPerMillisecond;
+  std::array<char, 32> text{};
+  const int length = std::snprintf(text.data(), text.size(), "%.3f ms", mean);
+  return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+std::string formatRunSummary(const BallPhysics& app, ContactMethod method, std::int64_t peakMemoryKiB) {
+  const FrameProfile& profile = app.profile;
+  std::string text;
+  text += "configuration: ";
+  text += app.configuration.name;
+  text += "\ncontact method: ";
+  text += method == ContactMethod::brute ? "brute" : "fast";
+  text += "\nframes run: " + std::to_string(profile.frames);
+  text += "\nsub-steps run: " + std::to_string(profile.subSteps);
+  text += "\nballs: " + std::to_string(app.ballList.size());
+  text += "\npairs found: " + std::to_string(profile.pairsFound);
+  text += "\nmean per frame, motion and mouse: " + millisecondsPerFrame(profile.motionNanoseconds, profile.frames);
+  text += "\nmean per frame, contacts: " + millisecondsPerFrame(profile.contactNanoseconds, profile.frames);
+  text += "\nmean per frame, responses: " + millisecondsPerFrame(profile.responseNanoseconds, profile.frames);
+  text += "\nmean per frame, drawing: " + millisecondsPerFrame(profile.drawNanoseconds, profile.frames);
+  text += "\nmean per frame, whole frame: " + millisecondsPerFrame(profile.frameNanoseconds, profile.frames);
+  text += "\npeak memory: " + std::to_string(peakMemoryKiB) + " KiB\n";
+  return text;
+}
+
+std::string progressLine(std::uint64_t framesDone, std::uint64_t framesTotal) {
+  const std::uint64_t total = framesTotal == 0 ? 1 : framesTotal;
+  const std::uint64_t done = framesDone > total ? total : framesDone;
+  const std::size_t filled = static_cast<std::size_t>(done * progressBarWidth / total);
+  const unsigned percent = static_cast<unsigned>(done * 100 / total);
+  std::string line = "[";
+  line.append(filled, '#');
+  line.append(progressBarWidth - filled, ' ');
+  std::array<char, 64> tail{};
+  const int length = std::snprintf(tail.data(), tail.size(), "] %3u%% frame %llu/%llu", percent,
+                                   static_cast<unsigned long long>(framesDone),
+                                   static_cast<unsigned long long>(framesTotal));
+  line.append(tail.data(), static_cast<std::size_t>(length));
+  return line;
+}

@@ -1,0 +1,20 @@
+#include "tools/balls_sim/scripted_run.hpp"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+olc::rcode runScripted(BallPhysics& app, const InputScript& script, std::uint64_t frames, float defaultElapsed,
+                       olc::HeadlessPlatform::FrameObserver afterFrame) {
+  const BuildConfiguration& configuration = app.configuration;
+  if (app.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true) != olc::OK) {
+    return olc::FAIL;
+  }
+  auto cursor = std::make_shared<ScriptCursor>(script, defaultElapsed);
+  olc::HeadlessPlatform platform([cursor, frames](std::uint64_t frame) -> std::optional<olc::FrameSample> {
+    if (frame >= frames) return std::nullopt;
+    return cursor->sampleFor(frame);
+  });
+  platform.afterFrame = std::move(afterFrame);
+  return app.Start(platform);
+}
