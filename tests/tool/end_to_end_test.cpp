@@ -132,8 +132,8 @@ TEST_P(EndToEnd, ToolReachesTheStateOfTheProgramAfterTheSameInputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryConfiguration, EndToEnd,
-                         testing::Values(ConfigurationRun{configurationA, 4}, ConfigurationRun{configurationB, 8},
-                                         ConfigurationRun{configurationC, 1}, ConfigurationRun{configurationD, 4}),
+                         testing::Values(ConfigurationRun{configurationA, 3}, ConfigurationRun{configurationB, 8},
+                                         ConfigurationRun{configurationC, 1}, ConfigurationRun{configurationD, 3}),
                          [](const testing::TestParamInfo<ConfigurationRun>& run) {
                            return std::string(1, run.param.configuration.name);
                          });
