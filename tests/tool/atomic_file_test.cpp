@@ -39,6 +39,25 @@ TEST(AtomicFile, AbandonedLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.csv"});
 }
 
+TEST(AtomicFile, WrittenButNotPublishedStaysHidden) {
+  TempFolder folder;
+  const std::string first = folder.file("first.csv");
+  const std::string second = folder.file("second.png");
+  {
+    std::variant<AtomicFile, std::string> a = AtomicFile::open(first);
+    std::variant<AtomicFile, std::string> b = AtomicFile::open(second);
+    ASSERT_TRUE(std::holds_alternative<AtomicFile>(a) && std::holds_alternative<AtomicFile>(b));
+    EXPECT_EQ(std::get<AtomicFile>(a).write("one\n"), std::nullopt);
+    EXPECT_EQ(std::get<AtomicFile>(b).write("two\n"), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_EQ(std::get<AtomicFile>(a).publish(), std::nullopt);
+    // b is dropped unpublished, as when a later output fails.
+  }
+  EXPECT_EQ(readFile(first), "one\n");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"first.csv"});
+}
+
 TEST(AtomicFile, ReplacesAnExistingFileWhole) {
   TempFolder folder;
   const std::string path = folder.file("out.csv");

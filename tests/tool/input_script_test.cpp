@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <variant>
 
@@ -121,6 +122,33 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ReleaseAndPressInOneFrame", "1 press escape\n4 release escape\n4 press escape\n", 3, "same frame 4"},
         Refusal{"FirstErrorWins", "0 press x\nbad\n0 release y\n", 2, "expected"}),
     [](const testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
+
+TEST(ScriptText, ReadsBackToTheSameEvents) {
+  const InputScript script = parsed(parseScript(
+      "0 move -3 7\n0 press left\n0 elapsed 0.0166666675\n2 press escape\n2 release left\n"
+      "9 elapsed 3.40282347e+38\n9 elapsed 1e-45\n12 press right\n12 move 2147483647 -2147483648\n"
+      "13 release right\n13 press space\n13 press x\n18446744073709551615 release x\n",
+      "original"));
+  const std::string text = formatScript(script);
+  const InputScript back = parsed(parseScript(text, "formatted"));
+  ASSERT_EQ(back.events.size(), script.events.size()) << text;
+  for (std::size_t i = 0; i < script.events.size(); ++i) {
+    SCOPED_TRACE("event " + std::to_string(i));
+    const ScriptEvent& a = script.events[i];
+    const ScriptEvent& b = back.events[i];
+    EXPECT_EQ(a.frame, b.frame);
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.line, b.line);  // one event a line in both
+    if (a.kind == EventKind::move) {
+      EXPECT_EQ(a.x, b.x);
+      EXPECT_EQ(a.y, b.y);
+    } else if (a.kind == EventKind::elapsed) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(a.elapsed), std::bit_cast<std::uint32_t>(b.elapsed));
+    } else {
+      EXPECT_EQ(a.control, b.control);
+    }
+  }
+}
 
 TEST(ScriptParser, DifferentControlsMayChangeInOneFrame) {
   const InputScript script = parsed(parseScript("0 press left\n4 release left\n4 press right\n4 press x\n", "ok"));

@@ -24,7 +24,10 @@ AtomicFile::AtomicFile(std::string targetPath, std::string temporaryPath, int de
     : target(std::move(targetPath)), temporary(std::move(temporaryPath)), fd(descriptor) {}
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
-    : target(std::move(other.target)), temporary(std::move(other.temporary)), fd(std::exchange(other.fd, -1)) {
+    : target(std::move(other.target)),
+      temporary(std::move(other.temporary)),
+      fd(std::exchange(other.fd, -1)),
+      written(other.written) {
   other.temporary.clear();
 }
 
@@ -53,32 +56,37 @@ std::variant<AtomicFile, std::string> AtomicFile::open(std::string path) {
   return AtomicFile(std::move(path), std::string(name.data()), descriptor);
 }
 
-std::optional<std::string> AtomicFile::commit(std::string_view bytes) {
-  if (fd < 0) return reason(target, EBADF);
+std::optional<std::string> AtomicFile::write(std::string_view bytes) {
+  if (fd < 0 || written) return reason(target, EBADF);
   const char* at = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t written = ::write(fd, at, left);
-    if (written < 0) {
+    const ssize_t count = ::write(fd, at, left);
+    if (count < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
       discard();
       return reason(target, error);
     }
-    at += written;
-    left -= static_cast<std::size_t>(written);
+    at += count;
+    left -= static_cast<std::size_t>(count);
   }
   if (::fchmod(fd, outputMode) != 0 || ::fsync(fd) != 0) {
     const int error = errno;
     discard();
     return reason(target, error);
   }
-  const int closed = ::close(std::exchange(fd, -1));
-  if (closed != 0) {
+  if (::close(std::exchange(fd, -1)) != 0) {
     const int error = errno;
     discard();
     return reason(target, error);
   }
+  written = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::publish() {
+  if (!written || temporary.empty()) return reason(target, EBADF);
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int error = errno;
     discard();
@@ -86,4 +94,9 @@ std::optional<std::string> AtomicFile::commit(std::string_view bytes) {
   }
   temporary.clear();
   return std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::commit(std::string_view bytes) {
+  if (auto error = write(bytes)) return error;
+  return publish();
 }

@@ -20,8 +20,13 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
   ~AtomicFile();  // removes the temporary unless commit succeeded
 
-  // Writes the bytes and moves them into place; "PATH: reason" on failure, and then the target
-  // is left as it was.
+  // Writes the bytes to the temporary and flushes them to disk; "PATH: reason" on failure, and
+  // then the temporary is gone and the target is left as it was.
+  std::optional<std::string> write(std::string_view bytes);
+  // Moves the written temporary onto the target. Kept apart from write so that several outputs
+  // can all be written before any of them appears.
+  std::optional<std::string> publish();
+  // write, then publish.
   std::optional<std::string> commit(std::string_view bytes);
 
   const std::string& path() const { return target; }
@@ -33,4 +38,5 @@ class AtomicFile {
   std::string target;
   std::string temporary;
   int fd = -1;
+  bool written = false;
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -158,6 +159,32 @@ ScriptParse parseScript(std::string_view text, std::string_view fileName) {
     script.events.push_back(event);
   }
   return script;
+}
+
+std::string formatScript(const InputScript& script) {
+  std::string text;
+  for (const ScriptEvent& event : script.events) {
+    text += std::to_string(event.frame);
+    switch (event.kind) {
+      case EventKind::move:
+        text += " move " + std::to_string(event.x) + " " + std::to_string(event.y);
+        break;
+      case EventKind::press:
+      case EventKind::release:
+        text += event.kind == EventKind::press ? " press " : " release ";
+        text += controlName(event.control);
+        break;
+      case EventKind::elapsed: {
+        std::array<char, 32> seconds{};
+        const int length = std::snprintf(seconds.data(), seconds.size(), "%.9g", static_cast<double>(event.elapsed));
+        text += " elapsed ";
+        text.append(seconds.data(), static_cast<std::size_t>(length));
+        break;
+      }
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 ScriptCursor::ScriptCursor(InputScript inputScript, float elapsed)

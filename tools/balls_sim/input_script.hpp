@@ -56,6 +56,10 @@ using ScriptParse = std::variant<InputScript, ScriptError>;
 // press and release of one control in the same frame (the engine could never see that click).
 ScriptParse parseScript(std::string_view text, std::string_view fileName);
 
+// The script as text, one event a line, that parseScript reads back to the same events (times
+// with nine significant digits keep their bits). For tools that make scripts of their own.
+std::string formatScript(const InputScript& script);
+
 // Plays a script forward: the platform's sample of each frame. Asking for an earlier frame than
 // the last one starts again from the beginning, so any order is correct and the usual one, frame
 // after frame, costs only the events in between.

@@ -134,13 +134,20 @@ int main(int argc, char** argv) {
   if (options.progress) std::cerr << '\r' << progressLine(app.profile.frames, options.frames) << '\n';
   if (result != olc::OK) return fileError("the run failed: " + app.LastError());
 
+  // Both outputs are written in full before either is renamed into place, so that a failure
+  // while writing one (a full disk) leaves neither.
   if (outputs.dump) {
-    if (auto error = outputs.dump->commit(formatDump(app))) return fileError(*error);
+    if (auto error = outputs.dump->write(formatDump(app))) return fileError(*error);
   }
   if (outputs.picture) {
     const std::vector<unsigned char> png = encodePng(app.GetDrawTarget());
     const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
-    if (auto error = outputs.picture->commit(bytes)) return fileError(*error);
+    if (auto error = outputs.picture->write(bytes)) return fileError(*error);
+  }
+  for (std::optional<AtomicFile>* output : {&outputs.dump, &outputs.picture}) {
+    if (*output) {
+      if (auto error = (*output)->publish()) return fileError(*error);
+    }
   }
 
   std::cout << formatRunSummary(app, options.contactMethod, peakMemoryKiB());

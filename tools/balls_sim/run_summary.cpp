@@ -41,8 +41,9 @@ std::string formatRunSummary(const BallPhysics& app, ContactMethod method, std::
 }
 
 std::string progressLine(std::uint64_t framesDone, std::uint64_t framesTotal) {
+  // A run of no frames is complete from the start.
   const std::uint64_t total = framesTotal == 0 ? 1 : framesTotal;
-  const std::uint64_t done = framesDone > total ? total : framesDone;
+  const std::uint64_t done = framesTotal == 0 || framesDone > total ? total : framesDone;
   const std::size_t filled = static_cast<std::size_t>(done * progressBarWidth / total);
   const unsigned percent = static_cast<unsigned>(done * 100 / total);
   std::string line = "[";
