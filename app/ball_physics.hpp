@@ -28,7 +28,7 @@ class BallPhysics : public olc::PixelGameEngine {
   std::optional<std::int32_t> selectedBall;
 
   // How the contact pass finds its pairs; both give the same pairs and the same bits.
-  ContactMethod contactMethod = ContactMethod::brute;
+  ContactMethod contactMethod = ContactMethod::fast;
   // Reused by every sub-step so that the passes allocate nothing but the pair list.
   SubStepScratch scratch;
   // Time spent in each pass, summed over frames, for the tools and benchmarks.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/ball_physics.hpp"
+#include "sim/contact_neighbours.hpp"
 
 namespace {
 
@@ -31,19 +32,19 @@ void separatePair(Ball& p, Ball& q, float dx, float dy) {
 
 void contactPassBrute(std::span<Ball> balls, std::vector<CollisionPair>& pairList) {
   for (Ball& p : balls) {
-    for (Ball& q : balls) {
-      if (q.id == p.id) continue;
-      const float dx = p.x - q.x;
-      const float dy = p.y - q.y;
-      const float reach = p.radius + q.radius;
-      if (reach * reach >= dx * dx + dy * dy) {  // touching counts
-        pairList.push_back(CollisionPair{&p, &q});
-        separatePair(p, q, dx, dy);
-      }
-    }
+    for (Ball& q : balls) testAndSeparate(p, q, pairList);
   }
 }
 
 void contactPass(BallPhysics& app, std::vector<CollisionPair>& pairList) {
-  contactPassBrute(app.ballList, pairList);
+  switch (app.contactMethod) {
+    case ContactMethod::brute:
+      contactPassBrute(app.ballList, pairList);
+      return;
+    case ContactMethod::fast:
+      contactPassFast(app.ballList, pairList, app.scratch.contacts,
+                      static_cast<float>(app.configuration.screenWidth),
+                      static_cast<float>(app.configuration.screenHeight));
+      return;
+  }
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/contact_method.hpp"
+#include "sim/contact_neighbours.hpp"
 
 // Working storage that the passes reuse from one sub-step to the next, so that a sub-step
 // allocates nothing but its pair list once the buffers have grown to the size of the world.
@@ -14,4 +14,5 @@ struct SubStepScratch {
   std::vector<std::uint32_t> previousPairOfFirst;
   std::vector<std::uint32_t> previousPairOfSecond;
   std::vector<std::uint32_t> lastPairOfBall;  // by ball index, while the dependencies are found
+  FastContactScratch contacts;  // the broad phase of ContactMethod::fast
 };

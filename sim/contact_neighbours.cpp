@@ -1,0 +1,79 @@
+#include "sim/contact_neighbours.hpp"
+
+#include <bit>
+#include <cmath>
+
+#include "sim/contact_pass.hpp"
+
+namespace {
+
+// The skin as a share of the largest binned radius. A thicker skin keeps the lists valid through
+// more motion but makes every list, and so every sub-step, longer.
+constexpr float skinShare = 0.3f;
+
+bool withinHalfSkin(const ContactNeighbours& lists, const Ball& ball, std::uint32_t index) {
+  const float half = lists.skin * 0.5f;
+  return std::fabs(ball.x - lists.builtX[index]) <= half && std::fabs(ball.y - lists.builtY[index]) <= half;
+}
+
+// The lists still hold for these balls: the same number of them, the same radii, and every centre
+// within half the skin of where it was.
+bool stillValid(const ContactNeighbours& lists, std::span<const Ball> balls) {
+  if (!lists.valid || lists.builtX.size() != balls.size()) return false;
+  for (std::uint32_t i = 0; i < balls.size(); ++i) {
+    const Ball& ball = balls[i];
+    if (std::bit_cast<std::uint32_t>(ball.radius) != std::bit_cast<std::uint32_t>(lists.builtRadius[i])) return false;
+    if (!withinHalfSkin(lists, ball, i)) return false;
+  }
+  return true;
+}
+
+void build(ContactNeighbours& lists, ContactGrid& grid, std::span<const Ball> balls) {
+  const auto count = static_cast<std::uint32_t>(balls.size());
+  lists.skin = grid.largestGridRadius * skinShare;
+  lists.start.resize(count + 1);
+  lists.builtX.resize(count);
+  lists.builtY.resize(count);
+  lists.builtRadius.resize(count);
+  lists.balls.clear();
+  for (std::uint32_t p = 0; p < count; ++p) {
+    lists.builtX[p] = balls[p].x;
+    lists.builtY[p] = balls[p].y;
+    lists.builtRadius[p] = balls[p].radius;
+    lists.start[p] = static_cast<std::uint32_t>(lists.balls.size());
+    // Each ball may drift half the skin, so two may close in by a whole skin.
+    lookUpNear(grid, balls, p, balls[p].x, balls[p].y, ContactGrid::noEntry, lists.skin);
+    lists.balls.insert(lists.balls.end(), grid.candidates.begin(), grid.candidates.end());
+  }
+  lists.start[count] = static_cast<std::uint32_t>(lists.balls.size());
+  lists.valid = true;
+  lists.builds += 1;
+}
+
+}  // namespace
+
+void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList, FastContactScratch& scratch,
+                     float width, float height) {
+  if (balls.empty()) return;
+  ContactNeighbours& lists = scratch.neighbours;
+  if (!stillValid(lists, balls)) {
+    binWorld(scratch.grid, balls, width, height);
+    build(lists, scratch.grid, balls);
+  }
+  const auto count = static_cast<std::uint32_t>(balls.size());
+  for (std::uint32_t p = 0; p < count; ++p) {
+    Ball& ball = balls[p];
+    for (std::uint32_t k = lists.start[p]; k < lists.start[p + 1]; ++k) {
+      const std::uint32_t q = lists.balls[k];
+      if (!testAndSeparate(ball, balls[q], pairList)) continue;
+      if (withinHalfSkin(lists, ball, p) && withinHalfSkin(lists, balls[q], q)) continue;
+      // A ball has left its skin: the lists no longer cover every contact. The rest of the pass,
+      // from the next test of p on, looks its pairs up in a grid of the centres as they are now.
+      lists.valid = false;
+      lists.fallbacks += 1;
+      binWorld(scratch.grid, balls, width, height);
+      continueContactPassOnGrid(balls, pairList, scratch.grid, p, q);
+      return;
+    }
+  }
+}

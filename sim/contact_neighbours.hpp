@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "app/world.hpp"
+#include "sim/contact_grid.hpp"
+
+// Neighbour lists that live from one sub-step to the next: for every ball, the balls whose centres
+// lay within the sum of the radii plus a skin of it, on both axes, when the lists were built. As
+// long as no ball has moved more than half the skin along either axis since then, every pair
+// that can touch is in the lists, so a settled pile is handled without looking at the grid at all.
+struct ContactNeighbours {
+  float skin = 0.0f;  // pixels
+  std::vector<std::uint32_t> start;  // ball p's neighbours are balls[start[p] .. start[p + 1])
+  std::vector<std::uint32_t> balls;  // increasing indices within each list
+  std::vector<float> builtX;         // each ball's centre and radius when the lists were built
+  std::vector<float> builtY;
+  std::vector<float> builtRadius;
+  bool valid = false;
+  // How often the lists were built and how often a pass had to finish on the grid: for the
+  // benchmarks, which show how well the skin fits the motion.
+  std::uint64_t builds = 0;
+  std::uint64_t fallbacks = 0;
+};
+
+// Everything the fast contact pass keeps between sub-steps.
+struct FastContactScratch {
+  ContactGrid grid;
+  ContactNeighbours neighbours;
+};
+
+// The contact pass of ContactMethod::fast: the pairs and the centres of contactPassBrute, bit for
+// bit. It runs on the neighbour lists while they hold; when a ball moves too far it finishes the
+// pass on the grid and builds new lists at the start of the next.
+void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList, FastContactScratch& scratch,
+                     float width, float height);

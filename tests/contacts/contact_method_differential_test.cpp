@@ -1,0 +1,452 @@
+// The grid broad phase against the plain double loop: the same pairs in the same order and the
+// same centres, bit for bit, after every sub-step of long scripted runs and on fixtures built to
+// break a broad phase.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/contact_grid.hpp"
+#include "sim/contact_neighbours.hpp"
+#include "sim/contact_pass.hpp"
+#include "sim/draw_world.hpp"
+#include "sim/frame_update.hpp"
+#include "sim/integration_pass.hpp"
+#include "sim/keyboard_step.hpp"
+#include "sim/response_pass.hpp"
+#include "tests/contacts/contact_script.hpp"
+#include "scene/starting_field.hpp"
+#include "tests/support/world_run.hpp"
+
+namespace {
+
+using IndexPairs = std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>>;
+
+IndexPairs indexPairs(const std::vector<CollisionPair>& pairs, const Ball* base) {
+  IndexPairs result;
+  result.reserve(pairs.size());
+  for (const CollisionPair& pair : pairs) result.emplace_back(pair.first - base, pair.second - base);
+  return result;
+}
+
+// The first ball whose record differs in any bit, or -1.
+std::ptrdiff_t firstDifferentBall(const std::vector<Ball>& a, const std::vector<Ball>& b) {
+  if (a.size() != b.size()) return 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::memcmp(&a[i], &b[i], sizeof(Ball)) != 0) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+// A broad-phase form of the contact pass, with the storage it keeps between passes.
+struct FastForm {
+  const char* name;
+  void (*pass)(std::span<Ball>, std::vector<CollisionPair>&, FastContactScratch&, float, float);
+};
+
+void gridPass(std::span<Ball> balls, std::vector<CollisionPair>& pairs, FastContactScratch& scratch, float width,
+              float height) {
+  contactPassGrid(balls, pairs, scratch.grid, width, height);
+}
+
+constexpr FastForm gridForm{"grid", gridPass};
+constexpr FastForm listForm{"neighbour lists", contactPassFast};
+
+// What one comparison of a fast form with the double loop found; empty when they agreed.
+std::string compareOnePass(const FastForm& form, std::vector<Ball>& balls, FastContactScratch& scratch, float width,
+                           float height, std::vector<CollisionPair>& fastPairs) {
+  std::vector<Ball> reference = balls;
+  std::vector<CollisionPair> referencePairs;
+  contactPassBrute(reference, referencePairs);
+  fastPairs.clear();
+  form.pass(balls, fastPairs, scratch, width, height);
+  std::ostringstream out;
+  const IndexPairs expected = indexPairs(referencePairs, reference.data());
+  const IndexPairs actual = indexPairs(fastPairs, balls.data());
+  if (expected != actual) {
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+    out << form.name << ": pair lists differ at entry " << at << " of " << expected.size() << " (brute) / " << actual.size()
+        << " (fast)";
+    if (at < expected.size()) out << "; brute has (" << expected[at].first << ", " << expected[at].second << ")";
+    if (at < actual.size()) out << "; fast has (" << actual[at].first << ", " << actual[at].second << ")";
+  }
+  const std::ptrdiff_t ball = firstDifferentBall(reference, balls);
+  if (ball >= 0) {
+    const auto i = static_cast<std::size_t>(ball);
+    out << " " << form.name << ": ball " << ball << " differs: brute (" << reference[i].x << ", " << reference[i].y << "), fast ("
+        << balls[i].x << ", " << balls[i].y << ")";
+  }
+  return out.str();
+}
+
+// A stretch of frames, [first, first + count), in which every sub-step is checked.
+struct Window {
+  std::int32_t first;
+  std::int32_t count;
+};
+
+// Runs the frame update one pass after the other on the engine thread with the fast contact
+// pass. In the checked windows every contact pass is also made with the double loop on a copy of
+// the balls, and the two are compared before the run goes on. The responses are resolved in
+// index order, which is the result the four response workers are bound to give; running the
+// passes on one thread keeps the long stretches between the windows cheap.
+class LockstepPhysics : public BallPhysics {
+ public:
+  LockstepPhysics(const BuildConfiguration& buildConfiguration, std::vector<Window> checkedWindows)
+      : BallPhysics(buildConfiguration), windows(std::move(checkedWindows)) {
+    contactMethod = ContactMethod::fast;
+  }
+
+  bool OnUserUpdate(float elapsed) override {
+    const std::int32_t frame = framesRun++;
+    bool checked = false;
+    for (const Window& window : windows) checked = checked || (frame >= window.first && frame < window.first + window.count);
+    const auto width = static_cast<float>(configuration.screenWidth);
+    const auto height = static_cast<float>(configuration.screenHeight);
+    for (std::int32_t step = 0; step < configuration.subStepCount; ++step) {
+      integrationPass(*this, elapsed);
+      if (checked) {
+        const std::string difference = compareOnePass(listForm, ballList, scratch.contacts, width, height, pairList);
+        subStepsChecked += 1;
+        pairsChecked += pairList.size();
+        if (!difference.empty() && firstDifference.empty()) {
+          std::ostringstream where;
+          where << "frame " << frame << ", sub-step " << step << ": " << difference;
+          firstDifference = where.str();
+        }
+      } else {
+        pairList.clear();
+        contactPass(*this, pairList);
+      }
+      for (std::size_t i = 0; i < pairList.size(); ++i) resolvePair(pairList, i);
+    }
+    drawWorld(*this);
+    return keyboardStep(*this);
+  }
+
+  std::string firstDifference;
+  std::uint64_t subStepsChecked = 0;
+  std::uint64_t pairsChecked = 0;
+
+ private:
+  std::vector<Window> windows;
+  std::int32_t framesRun = 0;
+  std::vector<CollisionPair> pairList;
+};
+
+using namespace contact_script;
+
+// One long run per configuration: the field falls and lands, the pile comes to rest, twelve heavy
+// balls are dropped on the spawn point (one every `framesApart` frames, so that several overlap
+// there), they reach the pile, and the mouse flicks and pulls balls out of it. The windows pick
+// the moments that stress a broad phase; the frames between them are run but not compared,
+// because the double loop is slow.
+struct ScriptedRun {
+  BuildConfiguration configuration;
+  std::int32_t restFrames;   // frames before the storm: the pile is at rest by then
+  std::int32_t framesApart;  // between two heavy balls
+  std::vector<Window> windows;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScriptedRun& run) { return out << run.configuration.name; }
+
+// Heavy balls take about a hundred frames to fall from the spawn point onto the pile.
+constexpr std::int32_t fallFrames = 110;
+constexpr std::int32_t flickCount = 2;
+constexpr std::int32_t framesPerFlick = 6;
+
+std::vector<olc::FrameSample> script(const ScriptedRun& run) {
+  std::vector<olc::FrameSample> frames = idle(run.restFrames);
+  append(frames, xStorm(12, run.framesApart, fallFrames));
+  append(frames, mouseFlicks(run.configuration, flickCount, framesPerFlick));
+  return frames;
+}
+
+class ScriptedLockstep : public testing::TestWithParam<ScriptedRun> {};
+
+TEST_P(ScriptedLockstep, FastPassGivesThePairsAndCentresOfTheDoubleLoopAfterEverySubStep) {
+  const ScriptedRun& run = GetParam();
+  const std::vector<olc::FrameSample> frames = script(run);
+  LockstepPhysics app(run.configuration, run.windows);
+  ASSERT_EQ(testing_support::runHeadless(app, frames), olc::OK) << app.LastError();
+  EXPECT_EQ(app.firstDifference, "");
+  std::size_t checkedFrames = 0;
+  for (std::int32_t frame = 0; frame < static_cast<std::int32_t>(frames.size()); ++frame) {
+    bool inWindow = false;
+    for (const Window& window : run.windows) inWindow = inWindow || (frame >= window.first && frame < window.first + window.count);
+    checkedFrames += inWindow ? 1 : 0;
+  }
+  EXPECT_EQ(app.subStepsChecked, checkedFrames * static_cast<std::size_t>(run.configuration.subStepCount));
+  // The windows must really hold contacts (a pile has about three per ball), or they prove little.
+  EXPECT_GT(app.pairsChecked, app.subStepsChecked * app.ballList.size() / 2);
+  std::vector<Ball> field;
+  appendStartingField(field, run.configuration);
+  EXPECT_EQ(app.ballList.size(), field.size() + 12);  // the storm's heavy balls are all in
+}
+
+// Windows: the field landing (about frame 250), the storm's spawns on one point, the heavy balls
+// reaching the pile (about a hundred frames after each spawn), the flicks at the end. Shorter in
+// C, where the double loop costs over a second a frame.
+ScriptedRun runFor(const BuildConfiguration& configuration, std::int32_t restFrames, std::int32_t landing,
+                   std::int32_t impact, std::int32_t flickFrames) {
+  constexpr std::int32_t framesApart = 2;
+  const std::int32_t storm = restFrames;
+  const std::int32_t flicks = storm + 12 * framesApart + fallFrames;
+  return ScriptedRun{configuration, restFrames, framesApart,
+                     {Window{250, landing}, Window{storm, 3}, Window{storm + 12 * framesApart - 2, 2},
+                      Window{storm + 90, impact}, Window{flicks, flickFrames}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(AllConfigurations, ScriptedLockstep,
+                         testing::Values(runFor(configurationA, 800, 8, 30, 24), runFor(configurationB, 800, 60, 60, 24),
+                                         runFor(configurationC, 650, 2, 3, 4), runFor(configurationD, 800, 6, 16, 24)),
+                         [](const testing::TestParamInfo<ScriptedRun>& param) {
+                           return std::string(1, param.param.configuration.name);
+                         });
+
+// --- Fixtures built to break a broad phase ---------------------------------------------------
+
+constexpr float fixtureWidth = 1160.0f;
+constexpr float fixtureHeight = 660.0f;
+
+Ball makeBall(float x, float y, float radius, std::int32_t id) {
+  Ball ball;
+  ball.x = x;
+  ball.y = y;
+  ball.radius = radius;
+  ball.mass = radius * 40.0f;
+  ball.gravity = 7000.0f;
+  ball.id = id;
+  return ball;
+}
+
+// A deterministic scatter of small balls over a rectangle, dense enough to overlap.
+void addCloud(std::vector<Ball>& balls, float left, float top, float width, float height, std::int32_t count,
+              float minRadius, float maxRadius) {
+  std::uint32_t state = 12345u + static_cast<std::uint32_t>(balls.size());
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f;
+  };
+  for (std::int32_t i = 0; i < count; ++i) {
+    const float x = left + width * next();
+    const float y = top + height * next();
+    const float radius = minRadius + (maxRadius - minRadius) * next();
+    balls.push_back(makeBall(x, y, radius, static_cast<std::int32_t>(balls.size())));
+  }
+}
+
+struct Fixture {
+  const char* name;
+  std::vector<Ball> (*build)();
+  float width = fixtureWidth;
+  float height = fixtureHeight;
+};
+
+std::ostream& operator<<(std::ostream& out, const Fixture& fixture) { return out << fixture.name; }
+
+std::vector<Ball> nearlyCoincidentCentres() {
+  std::vector<Ball> balls;
+  addCloud(balls, 400.0f, 300.0f, 60.0f, 60.0f, 150, 3.0f, 6.0f);
+  // Centres a hair apart: the separation throws the second ball far, often beyond an edge.
+  for (std::int32_t i = 0; i < 40; ++i) {
+    const float offset = std::ldexp(1.0f, -20 + i % 12);
+    balls.push_back(makeBall(430.0f, 330.0f + static_cast<float>(i) * offset, 4.0f, static_cast<std::int32_t>(balls.size())));
+  }
+  // Exactly coincident centres.
+  for (std::int32_t i = 0; i < 6; ++i) balls.push_back(makeBall(420.0f, 320.0f, 5.0f, static_cast<std::int32_t>(balls.size())));
+  return balls;
+}
+
+std::vector<Ball> heavyBallsOnOnePoint() {
+  std::vector<Ball> balls;
+  addCloud(balls, 0.0f, 200.0f, fixtureWidth, 460.0f, 1500, 2.0f, 6.0f);
+  for (std::int32_t i = 0; i < 12; ++i) {
+    balls.push_back(makeBall(fixtureWidth / 2.0f, fixtureHeight / 2.0f, 42.0f, static_cast<std::int32_t>(balls.size())));
+  }
+  return balls;
+}
+
+std::vector<Ball> heavyBallsAmongSmallOnes() {
+  std::vector<Ball> balls;
+  addCloud(balls, 0.0f, 300.0f, fixtureWidth, 360.0f, 800, 2.0f, 6.0f);
+  // Heavy balls spread through the list, not only at its end.
+  for (std::int32_t i = 0; i < 12; ++i) {
+    auto at = balls.begin() + 60 * i;
+    at = balls.insert(at, makeBall(90.0f * static_cast<float>(i) + 40.0f, 560.0f - 7.0f * static_cast<float>(i), 42.0f, 0));
+  }
+  for (std::size_t i = 0; i < balls.size(); ++i) balls[i].id = static_cast<std::int32_t>(i);
+  return balls;
+}
+
+std::vector<Ball> ballsFarBeyondTheEdges() {
+  std::vector<Ball> balls;
+  addCloud(balls, 0.0f, 400.0f, fixtureWidth, 260.0f, 400, 3.0f, 6.0f);
+  // Clusters well outside the screen, which must still meet each other and nothing else.
+  addCloud(balls, -300.0f, 100.0f, 40.0f, 40.0f, 60, 3.0f, 6.0f);
+  addCloud(balls, fixtureWidth + 5000.0f, -8000.0f, 40.0f, 40.0f, 60, 3.0f, 6.0f);
+  addCloud(balls, 200.0f, fixtureHeight + 1.0e6f, 30.0f, 30.0f, 40, 3.0f, 6.0f);
+  // Balls astride the edges.
+  for (std::int32_t i = 0; i < 30; ++i) {
+    const float t = static_cast<float>(i) * 21.0f;
+    const auto id = static_cast<std::int32_t>(balls.size());
+    balls.push_back(makeBall(-2.0f, t, 5.0f, id));
+    balls.push_back(makeBall(fixtureWidth + 1.0f, t + 3.0f, 5.0f, id + 1));
+    balls.push_back(makeBall(t + 1.0f, fixtureHeight + 2.0f, 5.0f, id + 2));
+  }
+  return balls;
+}
+
+std::vector<Ball> hugeCoordinates() {
+  std::vector<Ball> balls;
+  addCloud(balls, 500.0f, 300.0f, 40.0f, 40.0f, 60, 3.0f, 6.0f);
+  // Far from the origin the floats are coarse: pairs at one coordinate, or one step apart.
+  const float far = 1.0e30f;
+  for (std::int32_t i = 0; i < 8; ++i) {
+    const auto id = static_cast<std::int32_t>(balls.size());
+    balls.push_back(makeBall(far, far, 4.0f, id));
+    balls.push_back(makeBall(std::nextafter(far, 0.0f), -far, 4.0f, id + 1));
+    balls.push_back(makeBall(-far, 300.0f, 4.0f, id + 2));
+    balls.push_back(makeBall(1.0e7f + static_cast<float>(i), 1.0e7f, 4.0f, id + 3));
+  }
+  return balls;
+}
+
+std::vector<Ball> tinyBallsOnALargeArea() {
+  std::vector<Ball> balls;
+  addCloud(balls, 0.0f, 0.0f, 6.0f, 6.0f, 400, 0.01f, 0.3f);
+  return balls;
+}
+
+std::vector<Ball> onlyHeavyBalls() {
+  std::vector<Ball> balls;
+  addCloud(balls, 100.0f, 100.0f, 700.0f, 400.0f, 200, 42.0f, 42.0f);
+  return balls;
+}
+
+// The skip is on id, not on the record: two balls sharing an id are never tested together.
+std::vector<Ball> sharedIds() {
+  std::vector<Ball> balls;
+  addCloud(balls, 300.0f, 300.0f, 50.0f, 50.0f, 120, 3.0f, 6.0f);
+  for (std::size_t i = 0; i < balls.size(); ++i) balls[i].id = static_cast<std::int32_t>(i / 3);
+  return balls;
+}
+
+// The same balls on a screen too small for them and on one far too large.
+std::vector<Ball> packedField() {
+  std::vector<Ball> balls;
+  addCloud(balls, 0.0f, 0.0f, 300.0f, 200.0f, 900, 2.0f, 6.0f);
+  return balls;
+}
+
+// The whole program, workers and all, with either method, from a crowded start: a dense cloud
+// over the lower half of the screen that bursts apart at once, heavy balls dropped into it, mouse
+// flicks. The same world after every frame.
+class CrowdedPhysics : public BallPhysics {
+ public:
+  using BallPhysics::BallPhysics;
+  bool OnUserCreate() override {
+    const auto width = static_cast<float>(configuration.screenWidth);
+    const auto height = static_cast<float>(configuration.screenHeight);
+    const float radius = static_cast<float>(configuration.radiusBase);
+    addCloud(ballList, 0.0f, height / 2.0f, width, height / 2.0f, crowdSize, radius / 2.0f, radius * 1.5f);
+    return true;
+  }
+  std::int32_t crowdSize = 1200;
+};
+
+class WholeRuns : public testing::TestWithParam<BuildConfiguration> {};
+
+TEST_P(WholeRuns, BothMethodsGiveTheSameWorldAfterEveryFrame) {
+  const BuildConfiguration& configuration = GetParam();
+  const bool large = configuration.name == 'C';
+  std::vector<olc::FrameSample> frames = idle(large ? 1 : 6);
+  append(frames, xStorm(3, 1, large ? 1 : 4));
+  append(frames, mouseFlicks(configuration, 1, large ? 2 : 4));
+  std::vector<std::uint64_t> hashes[2];
+  for (const ContactMethod method : {ContactMethod::brute, ContactMethod::fast}) {
+    CrowdedPhysics app(configuration);
+    app.contactMethod = method;
+    app.crowdSize = large ? 2500 : 1200;
+    auto& record = hashes[method == ContactMethod::fast ? 1 : 0];
+    ASSERT_EQ(testing_support::runHeadless(
+                  app, frames, [&](std::uint64_t, const olc::Sprite&) { record.push_back(testing_support::hashWorld(app)); }),
+              olc::OK);
+    EXPECT_GT(app.profile.pairsFound, app.profile.subSteps * 10);  // the crowd really collides
+  }
+  EXPECT_EQ(hashes[0].size(), frames.size());
+  EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllConfigurations, WholeRuns, testing::ValuesIn(allConfigurations),
+                         [](const testing::TestParamInfo<BuildConfiguration>& param) {
+                           return std::string(1, param.param.name);
+                         });
+
+class Adversarial : public testing::TestWithParam<Fixture> {};
+
+// Many passes in a row on the evolving fixture, the balls drifting under the separations alone
+// (the lists are kept from pass to pass, as from sub-step to sub-step), with each form.
+TEST_P(Adversarial, BroadPhasesMatchTheDoubleLoopPassAfterPass) {
+  const Fixture& fixture = GetParam();
+  for (const FastForm& form : {gridForm, listForm}) {
+    SCOPED_TRACE(form.name);
+    std::vector<Ball> balls = fixture.build();
+    FastContactScratch scratch;
+    std::vector<CollisionPair> pairs;
+    std::size_t pairsSeen = 0;
+    constexpr std::int32_t passes = 12;
+    for (std::int32_t pass = 0; pass < passes; ++pass) {
+      const std::string difference = compareOnePass(form, balls, scratch, fixture.width, fixture.height, pairs);
+      ASSERT_EQ(difference, "") << "pass " << pass;
+      pairsSeen += pairs.size();
+      for (const Ball& ball : balls) {
+        ASSERT_FALSE(std::isnan(ball.x) || std::isnan(ball.y)) << "ball " << ball.id << " pass " << pass;
+      }
+    }
+    EXPECT_GT(pairsSeen, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BroadPhaseBreakers, Adversarial,
+    testing::Values(Fixture{"nearlyCoincidentCentres", nearlyCoincidentCentres},
+                    Fixture{"heavyBallsOnOnePoint", heavyBallsOnOnePoint},
+                    Fixture{"heavyBallsAmongSmallOnes", heavyBallsAmongSmallOnes},
+                    Fixture{"ballsFarBeyondTheEdges", ballsFarBeyondTheEdges},
+                    Fixture{"hugeCoordinates", hugeCoordinates},
+                    Fixture{"tinyBallsOnALargeArea", tinyBallsOnALargeArea, 1366.0f, 768.0f},
+                    Fixture{"onlyHeavyBalls", onlyHeavyBalls},
+                    Fixture{"sharedIds", sharedIds},
+                    Fixture{"packedFieldOnATinyScreen", packedField, 10.0f, 10.0f},
+                    Fixture{"packedFieldOnAHugeScreen", packedField, 1.0e6f, 1.0e6f}),
+    [](const testing::TestParamInfo<Fixture>& param) { return std::string(param.param.name); });
+
+// Storage reused across worlds of different sizes keeps nothing stale, in particular no lists
+// built for other balls; the same balls moved, or with other radii, are other balls.
+TEST(ContactScratchReuse, OneScratchServesWorldsOfEverySize) {
+  for (const FastForm& form : {gridForm, listForm}) {
+    SCOPED_TRACE(form.name);
+    FastContactScratch scratch;
+    std::vector<CollisionPair> pairs;
+    for (const auto build : {heavyBallsOnOnePoint, sharedIds, nearlyCoincidentCentres, tinyBallsOnALargeArea,
+                             packedField}) {
+      std::vector<Ball> balls = build();
+      EXPECT_EQ(compareOnePass(form, balls, scratch, fixtureWidth, fixtureHeight, pairs), "");
+      for (Ball& ball : balls) ball.x += 7.0f;
+      EXPECT_EQ(compareOnePass(form, balls, scratch, fixtureWidth, fixtureHeight, pairs), "");
+      for (Ball& ball : balls) ball.radius *= 1.5f;
+      EXPECT_EQ(compareOnePass(form, balls, scratch, fixtureWidth, fixtureHeight, pairs), "");
+    }
+    std::vector<Ball> none;
+    EXPECT_EQ(compareOnePass(form, none, scratch, fixtureWidth, fixtureHeight, pairs), "");
+    EXPECT_TRUE(pairs.empty());
+  }
+}
+
+}  // namespace
