@@ -1,0 +1,150 @@
+// The fast contact pass against the plain double loop over long scripted runs in every
+// configuration: the same pairs in the same order and the same centres, bit for bit, after every
+// sub-step of the stretches that stress a broad phase.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scene/starting_field.hpp"
+#include "sim/contact_pass.hpp"
+#include "sim/draw_world.hpp"
+#include "sim/integration_pass.hpp"
+#include "sim/keyboard_step.hpp"
+#include "sim/response_pass.hpp"
+#include "tests/contacts/contact_compare.hpp"
+#include "tests/contacts/contact_script.hpp"
+#include "tests/support/world_run.hpp"
+
+using namespace contact_compare;
+
+namespace {
+
+// A stretch of frames, [first, first + count), in which every sub-step is checked.
+struct Window {
+  std::int32_t first;
+  std::int32_t count;
+};
+
+// Runs the frame update one pass after the other on the engine thread with the fast contact
+// pass. In the checked windows every contact pass is also made with the double loop on a copy of
+// the balls, and the two are compared before the run goes on. The responses are resolved in
+// index order, which is the result the four response workers are bound to give; running the
+// passes on one thread keeps the long stretches between the windows cheap.
+class LockstepPhysics : public BallPhysics {
+ public:
+  LockstepPhysics(const BuildConfiguration& buildConfiguration, std::vector<Window> checkedWindows)
+      : BallPhysics(buildConfiguration), windows(std::move(checkedWindows)) {
+    contactMethod = ContactMethod::fast;
+  }
+
+  bool OnUserUpdate(float elapsed) override {
+    const std::int32_t frame = framesRun++;
+    bool checked = false;
+    for (const Window& window : windows) checked = checked || (frame >= window.first && frame < window.first + window.count);
+    const auto width = static_cast<float>(configuration.screenWidth);
+    const auto height = static_cast<float>(configuration.screenHeight);
+    for (std::int32_t step = 0; step < configuration.subStepCount; ++step) {
+      integrationPass(*this, elapsed);
+      if (checked) {
+        const std::string difference = compareOnePass(listForm, ballList, scratch.contacts, width, height, pairList);
+        subStepsChecked += 1;
+        pairsChecked += pairList.size();
+        if (!difference.empty() && firstDifference.empty()) {
+          std::ostringstream where;
+          where << "frame " << frame << ", sub-step " << step << ": " << difference;
+          firstDifference = where.str();
+        }
+      } else {
+        pairList.clear();
+        contactPass(*this, pairList);
+      }
+      for (std::size_t i = 0; i < pairList.size(); ++i) resolvePair(pairList, i);
+    }
+    drawWorld(*this);
+    return keyboardStep(*this);
+  }
+
+  std::string firstDifference;
+  std::uint64_t subStepsChecked = 0;
+  std::uint64_t pairsChecked = 0;
+
+ private:
+  std::vector<Window> windows;
+  std::int32_t framesRun = 0;
+  std::vector<CollisionPair> pairList;
+};
+
+using namespace contact_script;
+
+// One long run per configuration: the field falls and lands, the pile comes to rest, twelve heavy
+// balls are dropped on the spawn point (one every `framesApart` frames, so that several overlap
+// there), they reach the pile, and the mouse flicks and pulls balls out of it. The windows pick
+// the moments that stress a broad phase; the frames between them are run but not compared,
+// because the double loop is slow.
+struct ScriptedRun {
+  BuildConfiguration configuration;
+  std::int32_t restFrames;   // frames before the storm: the pile is at rest by then
+  std::int32_t framesApart;  // between two heavy balls
+  std::vector<Window> windows;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScriptedRun& run) { return out << run.configuration.name; }
+
+// Heavy balls take about a hundred frames to fall from the spawn point onto the pile.
+constexpr std::int32_t fallFrames = 110;
+constexpr std::int32_t flickCount = 2;
+constexpr std::int32_t framesPerFlick = 6;
+
+std::vector<olc::FrameSample> script(const ScriptedRun& run) {
+  std::vector<olc::FrameSample> frames = idle(run.restFrames);
+  append(frames, xStorm(12, run.framesApart, fallFrames));
+  append(frames, mouseFlicks(run.configuration, flickCount, framesPerFlick));
+  return frames;
+}
+
+class ScriptedLockstep : public testing::TestWithParam<ScriptedRun> {};
+
+TEST_P(ScriptedLockstep, FastPassGivesThePairsAndCentresOfTheDoubleLoopAfterEverySubStep) {
+  const ScriptedRun& run = GetParam();
+  const std::vector<olc::FrameSample> frames = script(run);
+  LockstepPhysics app(run.configuration, run.windows);
+  ASSERT_EQ(testing_support::runHeadless(app, frames), olc::OK) << app.LastError();
+  EXPECT_EQ(app.firstDifference, "");
+  std::size_t checkedFrames = 0;
+  for (std::int32_t frame = 0; frame < static_cast<std::int32_t>(frames.size()); ++frame) {
+    bool inWindow = false;
+    for (const Window& window : run.windows) inWindow = inWindow || (frame >= window.first && frame < window.first + window.count);
+    checkedFrames += inWindow ? 1 : 0;
+  }
+  EXPECT_EQ(app.subStepsChecked, checkedFrames * static_cast<std::size_t>(run.configuration.subStepCount));
+  // The windows must really hold contacts (a pile has about three per ball), or they prove little.
+  EXPECT_GT(app.pairsChecked, app.subStepsChecked * app.ballList.size() / 2);
+  std::vector<Ball> field;
+  appendStartingField(field, run.configuration);
+  EXPECT_EQ(app.ballList.size(), field.size() + 12);  // the storm's heavy balls are all in
+}
+
+// Windows: the field landing (about frame 250), the storm's spawns on one point, the heavy balls
+// reaching the pile (about a hundred frames after each spawn), the flicks at the end. Shorter in
+// C, where the double loop costs over a second a frame.
+ScriptedRun runFor(const BuildConfiguration& configuration, std::int32_t restFrames, std::int32_t landing,
+                   std::int32_t impact, std::int32_t flickFrames) {
+  constexpr std::int32_t framesApart = 2;
+  const std::int32_t storm = restFrames;
+  const std::int32_t flicks = storm + 12 * framesApart + fallFrames;
+  return ScriptedRun{configuration, restFrames, framesApart,
+                     {Window{250, landing}, Window{storm, 3}, Window{storm + 12 * framesApart - 2, 2},
+                      Window{storm + 90, impact}, Window{flicks, flickFrames}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(AllConfigurations, ScriptedLockstep,
+                         testing::Values(runFor(configurationA, 800, 8, 30, 24), runFor(configurationB, 800, 60, 60, 24),
+                                         runFor(configurationC, 650, 2, 3, 4), runFor(configurationD, 800, 6, 16, 24)),
+                         [](const testing::TestParamInfo<ScriptedRun>& param) {
+                           return std::string(1, param.param.configuration.name);
+                         });
+
+}  // namespace
