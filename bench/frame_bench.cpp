@@ -1,0 +1,215 @@
+// Frame and pass timings of every configuration on the worlds of bench_states, the contact pass
+// with both methods side by side, and the allocations of a frame. After the benchmarks it prints
+// the summary table of README.md and, with --sweep, measures the frame against the ball count.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/ball_physics.hpp"
+#include "bench/allocation_counter.hpp"
+#include "bench/bench_states.hpp"
+#include "bench/pile_sweep.hpp"
+#include "sim/contact_pass.hpp"
+#include "sim/frame_update.hpp"
+#include "sim/integration_pass.hpp"
+
+namespace {
+
+constexpr float frameTime = 1.0f / 60.0f;
+
+struct FrameFigures {
+  double balls = 0;
+  double frameMs = 0;
+  double motionMs = 0;
+  double contactMs = 0;
+  double responseMs = 0;
+  double drawMs = 0;
+  double pairsPerSubStep = 0;
+  double allocationsPerSubStep = 0;
+};
+
+struct ContactFigures {
+  double fastMs = 0;   // one contact pass
+  double bruteMs = 0;
+};
+
+std::map<std::pair<char, WorldKind>, FrameFigures> frameResults;
+std::map<std::pair<char, WorldKind>, ContactFigures> contactResults;
+
+double perFrameMs(std::int64_t nanoseconds, std::uint64_t frames) {
+  return static_cast<double>(nanoseconds) / 1.0e6 / static_cast<double>(frames);
+}
+
+// The whole frame update with its six workers per sub-step, from the same world every iteration.
+void frameBenchmark(benchmark::State& state, BuildConfiguration configuration, WorldKind kind) {
+  const BenchWorld& world = benchWorld(configuration, kind);
+  BallPhysics app(configuration);
+  app.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true);
+  app.ballList = world.balls;
+  app.timeScale = world.timeScale;
+  frameUpdate(app, frameTime);  // grows the scratch storage, builds the neighbour lists
+  app.profile = FrameProfile{};
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    app.ballList = world.balls;
+    app.timeScale = world.timeScale;
+    const std::uint64_t before = allocationCount();
+    state.ResumeTiming();
+    frameUpdate(app, frameTime);
+    allocations += allocationCount() - before;
+  }
+  const FrameProfile& p = app.profile;
+  FrameFigures figures;
+  figures.balls = static_cast<double>(world.balls.size());
+  figures.frameMs = perFrameMs(p.frameNanoseconds, p.frames);
+  figures.motionMs = perFrameMs(p.motionNanoseconds, p.frames);
+  figures.contactMs = perFrameMs(p.contactNanoseconds, p.frames);
+  figures.responseMs = perFrameMs(p.responseNanoseconds, p.frames);
+  figures.drawMs = perFrameMs(p.drawNanoseconds, p.frames);
+  figures.pairsPerSubStep = static_cast<double>(p.pairsFound) / static_cast<double>(p.subSteps);
+  figures.allocationsPerSubStep = static_cast<double>(allocations) / static_cast<double>(p.subSteps);
+  frameResults[{configuration.name, kind}] = figures;
+  state.counters["motion_ms"] = figures.motionMs;
+  state.counters["contact_ms"] = figures.contactMs;
+  state.counters["response_ms"] = figures.responseMs;
+  state.counters["draw_ms"] = figures.drawMs;
+  state.counters["pairs_per_substep"] = figures.pairsPerSubStep;
+  state.counters["allocs_per_substep"] = figures.allocationsPerSubStep;
+}
+
+// One contact pass, on the world as the first integration pass of a frame leaves it.
+void contactBenchmark(benchmark::State& state, BuildConfiguration configuration, WorldKind kind,
+                      ContactMethod method) {
+  BallPhysics app(configuration);
+  app.contactMethod = method;
+  app.ballList = benchWorld(configuration, kind).balls;
+  app.timeScale = benchWorld(configuration, kind).timeScale;
+  integrationPass(app, frameTime);
+  const std::vector<Ball> before = app.ballList;
+  std::size_t pairs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    app.ballList = before;
+    std::vector<CollisionPair> pairList;  // created empty, as in every sub-step
+    state.ResumeTiming();
+    contactPass(app, pairList);
+    pairs = pairList.size();
+    benchmark::DoNotOptimize(pairList.data());
+  }
+  state.counters["pairs"] = static_cast<double>(pairs);
+}
+
+std::string benchmarkName(const char* what, const BuildConfiguration& configuration, WorldKind kind,
+                          const char* method = nullptr) {
+  std::string name = std::string(what) + "/" + configuration.name + "/" + worldName(kind);
+  if (method) name += std::string("/") + method;
+  return name;
+}
+
+// Collects the contact pass times from the benchmark library's own measurement.
+class ContactCollector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const std::string name = run.benchmark_name();
+      if (name.rfind("ContactPass/", 0) != 0 || run.run_type != Run::RT_Iteration) continue;
+      const char configuration = name[12];
+      for (const WorldKind kind : allWorldKinds) {
+        if (name.find(std::string("/") + worldName(kind) + "/") == std::string::npos) continue;
+        const double ms = run.GetAdjustedRealTime();  // in the benchmark's unit: milliseconds
+        ContactFigures& figures = contactResults[{configuration, kind}];
+        (name.find("/brute") != std::string::npos ? figures.bruteMs : figures.fastMs) = ms;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+void printTable(std::FILE* out) {
+  std::fprintf(out,
+               "| conf. | world | balls | pairs / sub-step | frame ms | motion | contact | response | draw | "
+               "empty-list frame ms | frame / empty | contact pass fast ms | double loop ms | double loop / fast | "
+               "allocations / sub-step |\n");
+  std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const BuildConfiguration& configuration : allConfigurations) {
+    const FrameFigures& empty = frameResults[{configuration.name, WorldKind::empty}];
+    for (const WorldKind kind : allWorldKinds) {
+      const FrameFigures& f = frameResults[{configuration.name, kind}];
+      std::fprintf(out, "| %c | %s | %.0f | %.0f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |", configuration.name,
+                   worldName(kind), f.balls, f.pairsPerSubStep, f.frameMs, f.motionMs, f.contactMs, f.responseMs,
+                   f.drawMs, empty.frameMs, f.frameMs / empty.frameMs);
+      if (kind == WorldKind::empty) {
+        std::fprintf(out, " | | | %.1f |\n", f.allocationsPerSubStep);
+        continue;
+      }
+      const ContactFigures& c = contactResults[{configuration.name, kind}];
+      std::fprintf(out, " %.3f | %.2f | %.0f | %.1f |\n", c.fastMs, c.bruteMs, c.bruteMs / c.fastMs,
+                   f.allocationsPerSubStep);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string cacheDirectory = ".";
+  std::string tablePath;
+  std::string sweepPath;
+  std::vector<char*> passOn;
+  for (int i = 0; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind("--cache=", 0) == 0) {
+      cacheDirectory = argument.substr(8);
+    } else if (argument.rfind("--table=", 0) == 0) {
+      tablePath = argument.substr(8);
+    } else if (argument.rfind("--sweep=", 0) == 0) {
+      sweepPath = argument.substr(8);
+    } else {
+      passOn.push_back(argv[i]);
+    }
+  }
+  int passOnCount = static_cast<int>(passOn.size());
+  benchmark::Initialize(&passOnCount, passOn.data());
+
+  std::fprintf(stderr, "making the worlds (cached in %s)...\n", cacheDirectory.c_str());
+  makeWorlds(cacheDirectory);
+
+  for (const BuildConfiguration& configuration : allConfigurations) {
+    for (const WorldKind kind : allWorldKinds) {
+      benchmark::RegisterBenchmark(benchmarkName("Frame", configuration, kind).c_str(), frameBenchmark, configuration,
+                                   kind)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MinTime(0.5);
+    }
+    for (const WorldKind kind : {WorldKind::start, WorldKind::settled, WorldKind::heavy}) {
+      for (const ContactMethod method : {ContactMethod::fast, ContactMethod::brute}) {
+        const bool brute = method == ContactMethod::brute;
+        benchmark::RegisterBenchmark(benchmarkName("ContactPass", configuration, kind, brute ? "brute" : "fast").c_str(),
+                                     contactBenchmark, configuration, kind, method)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(brute ? 0.2 : 0.3);
+      }
+    }
+  }
+  ContactCollector reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  printTable(stdout);
+  if (!tablePath.empty()) {
+    if (std::FILE* out = std::fopen(tablePath.c_str(), "w")) {
+      printTable(out);
+      std::fclose(out);
+    }
+  }
+  if (!sweepPath.empty()) sweepFrameAgainstBalls(sweepPath);
+  return 0;
+}
