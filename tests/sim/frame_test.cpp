@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sim/integration_pass.hpp"
+#include "tests/sim/scripted_world.hpp"
+#include "tests/sim/sim_test_balls.hpp"
+#include "tests/support/world_run.hpp"
+
+namespace {
+
+using sim_test::ballAt;
+using sim_test::bitsOf;
+using sim_test::Controls;
+using sim_test::framesWith;
+using sim_test::normalElapsed;
+using sim_test::ScriptedWorld;
+
+struct Seen {
+  float timeScale;
+  std::optional<std::int32_t> selected;
+  std::vector<Ball> balls;
+  olc::Sprite picture;
+};
+
+struct RunRecord {
+  olc::rcode result;
+  std::vector<Seen> frames;
+  FrameProfile profile;
+};
+
+RunRecord runFrames(const BuildConfiguration& configuration, std::vector<Ball> balls, std::vector<olc::FrameSample> frames) {
+  ScriptedWorld app(configuration, std::move(balls));
+  RunRecord run;
+  run.result = testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite& target) {
+    run.frames.push_back({app.timeScale, app.selectedBall, app.ballList, target});
+  });
+  run.profile = app.profile;
+  return run;
+}
+
+TEST(FrameTimeScale, FirstFrameRunsAtOneAndSpaceActsFromTheNextFrame) {
+  // One falling ball; its motion shows the time scale each frame's sub-steps used.
+  const Ball start = ballAt(500, 100, 5, 200, 0, 0, 0, 7000);
+  const RunRecord run = runFrames(configurationB, {start},
+                            framesWith({{.space = true}, {.space = true}, {}, {}, {}}));
+  ASSERT_EQ(run.result, olc::OK);
+  ASSERT_EQ(run.frames.size(), 5u);
+  const float usedScale[] = {1.0f, 0.024f, 0.024f, 0.12f, 0.12f};
+  const float setScale[] = {0.024f, 0.024f, 0.12f, 0.12f, 0.12f};
+  Ball expected = start;
+  for (std::size_t frame = 0; frame < run.frames.size(); ++frame) {
+    for (int step = 0; step < 25; ++step) moveBall(expected, normalElapsed, usedScale[frame], configurationB);
+    EXPECT_EQ(bitsOf(run.frames[frame].balls[0].y), bitsOf(expected.y)) << "frame " << frame;
+    EXPECT_EQ(bitsOf(run.frames[frame].balls[0].vy), bitsOf(expected.vy)) << "frame " << frame;
+    EXPECT_EQ(bitsOf(run.frames[frame].timeScale), bitsOf(setScale[frame])) << "frame " << frame;
+  }
+}
+
+TEST(FramePull, EverySubStepOfTheFramePullsAfterItsMotion) {
+  // Alone and weightless: only motion and pull act, so the frame equals 25 motion steps, each
+  // followed by the pull of that sub-step.
+  const Ball start = ballAt(300, 300, 20, 100, 0, 0, 0, 0);
+  const RunRecord run = runFrames(configurationB, {start},
+                            framesWith({{.x = 310, .y = 295, .left = true}, {.x = 310, .y = 295, .left = true}}));
+  ASSERT_EQ(run.frames.size(), 2u);
+  Ball expected = start;
+  const float usedScale[] = {1.0f, 0.12f};
+  for (std::size_t frame = 0; frame < 2; ++frame) {
+    for (int step = 0; step < 25; ++step) {
+      moveBall(expected, normalElapsed, usedScale[frame], configurationB);
+      expected.vx = expected.vx + ((310.0f - expected.x) * 0.28f) / 1.4f;
+      expected.vy = expected.vy + (295.0f - expected.y) * 0.28f;
+    }
+    EXPECT_EQ(run.frames[frame].selected, 0);
+    EXPECT_EQ(bitsOf(run.frames[frame].balls[0].x), bitsOf(expected.x)) << frame;
+    EXPECT_EQ(bitsOf(run.frames[frame].balls[0].vx), bitsOf(expected.vx)) << frame;
+    EXPECT_EQ(bitsOf(run.frames[frame].balls[0].vy), bitsOf(expected.vy)) << frame;
+  }
+}
+
+TEST(FrameKeyboard, XPressedAndHeldAddsOneHeavyBallPerPress) {
+  for (const BuildConfiguration& configuration : {configurationB, configurationC}) {
+    SCOPED_TRACE(configuration.name);
+    const std::vector<Ball> start = {ballAt(50, 50, 5, 40, 0), ballAt(100, 50, 5, 40, 1)};
+    const RunRecord run = runFrames(configuration, start,
+                              framesWith({{.keyX = true}, {.keyX = true}, {.keyX = true}, {}, {.keyX = true}, {}}));
+    ASSERT_EQ(run.frames.size(), 6u);
+    const std::size_t sizes[] = {3, 3, 3, 3, 4, 4};
+    for (std::size_t frame = 0; frame < 6; ++frame) EXPECT_EQ(run.frames[frame].balls.size(), sizes[frame]) << frame;
+
+    // Appended after the frame's drawing and motion: exactly as made, at the screen's centre.
+    const Ball& added = run.frames[0].balls[2];
+    EXPECT_EQ(added.id, 2);
+    EXPECT_EQ(bitsOf(added.x), bitsOf(static_cast<float>(configuration.screenWidth) / 2.0f));
+    EXPECT_EQ(bitsOf(added.y), bitsOf(static_cast<float>(configuration.screenHeight) / 2.0f));
+    for (float field : {added.vx, added.vy, added.ax, added.ay}) EXPECT_EQ(bitsOf(field), bitsOf(0.0f));
+    EXPECT_EQ(added.radius, 42.0f);
+    EXPECT_EQ(added.mass, 48000.0f);
+    EXPECT_EQ(added.gravity, 11500.0f);
+    EXPECT_EQ(run.frames[0].picture.GetPixel(static_cast<std::int32_t>(added.x), static_cast<std::int32_t>(added.y)).n(),
+              0xFFFF00FFu)
+        << "drawn only from the next frame on";
+    EXPECT_EQ(run.frames[1].picture.GetPixel(static_cast<std::int32_t>(added.x), static_cast<std::int32_t>(added.y)).n(),
+              0xFF000000u);
+    EXPECT_GT(run.frames[1].balls[2].y, added.y);  // moved from the next frame on
+
+    const Ball& second = run.frames[4].balls[3];
+    EXPECT_EQ(second.id, 3);
+    EXPECT_EQ(second.x, added.x);
+    EXPECT_EQ(second.y, added.y);
+  }
+}
+
+TEST(FrameKeyboard, EscapeStillCompletesItsFrameAndEndsTheRun) {
+  const Ball start = ballAt(300, 100, 5, 40, 0, 0, 0, 7000);
+  const RunRecord run = runFrames(configurationB, {start},
+                            framesWith({{}, {.keyX = true, .space = true, .escape = true}, {}, {}}));
+  EXPECT_EQ(run.result, olc::OK);
+  ASSERT_EQ(run.frames.size(), 2u);  // the frames after ESC never run
+  EXPECT_EQ(run.profile.frames, 2u);
+  EXPECT_EQ(run.profile.subSteps, 2u * 25u);
+  const Seen& last = run.frames[1];
+  EXPECT_GT(last.balls[0].y, run.frames[0].balls[0].y);  // its sub-steps ran
+  EXPECT_EQ(last.balls.size(), 2u);                      // X was handled
+  EXPECT_EQ(bitsOf(last.timeScale), bitsOf(0.024f));     // and SPACE
+  EXPECT_EQ(last.picture.GetPixel(300, static_cast<std::int32_t>(last.balls[0].y)).n(), 0xFF000000u);  // and drawn
+}
+
+TEST(FrameKeyboard, HeldBallStaysSelectedAndPulledWhenXAddsABall) {
+  const std::vector<Ball> start = {ballAt(100, 100, 5, 40, 0), ballAt(200, 100, 20, 40, 1), ballAt(900, 100, 5, 40, 2)};
+  const Controls hold{.x = 210, .y = 100, .left = true};
+  Controls holdAndX = hold;
+  holdAndX.keyX = true;
+  const RunRecord run = runFrames(configurationB, start, framesWith({hold, holdAndX, hold, hold}));
+  ASSERT_EQ(run.frames.size(), 4u);
+  for (const Seen& frame : run.frames) EXPECT_EQ(frame.selected, 1);
+  EXPECT_EQ(run.frames[1].balls.size(), 4u);
+  // Still pulled towards the pointer to its right in the frames after the append.
+  EXPECT_GT(run.frames[2].balls[1].x, run.frames[1].balls[1].x);
+  EXPECT_GT(run.frames[3].balls[1].x, run.frames[2].balls[1].x);
+  EXPECT_NE(bitsOf(run.frames[3].balls[1].vx), bitsOf(run.frames[2].balls[1].vx));
+  EXPECT_EQ(run.frames[3].balls[0].vx, 0.0f);
+}
+
+TEST(FrameContacts, SpawnedBallsOnOnePointArePushedApartWithoutNonNumbers) {
+  // Two X presses in a row: the second ball is added on top of the first before it fell far.
+  const RunRecord run = runFrames(configurationB, {}, framesWith({{.keyX = true}, {}, {.keyX = true}, {}, {}, {}}));
+  ASSERT_EQ(run.frames.size(), 6u);
+  for (const Seen& frame : run.frames) {
+    for (const Ball& ball : frame.balls) EXPECT_FALSE(sim_test::anyNonNumber(ball));
+  }
+  const std::vector<Ball>& balls = run.frames.back().balls;
+  ASSERT_EQ(balls.size(), 2u);
+  const float dx = balls[0].x - balls[1].x, dy = balls[0].y - balls[1].y;
+  EXPECT_GE(dx * dx + dy * dy, 83.0f * 83.0f);  // apart, up to the overlap of one sub-step
+}
+
+}  // namespace
