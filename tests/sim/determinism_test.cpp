@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/contact_pass.hpp"
+#include "sim/draw_world.hpp"
+#include "sim/integration_pass.hpp"
+#include "sim/keyboard_step.hpp"
+#include "sim/response_pass.hpp"
+#include "tests/sim/scripted_world.hpp"
+#include "tests/support/world_run.hpp"
+
+namespace {
+
+using sim_test::Controls;
+using sim_test::frameWith;
+
+// Under a sanitizer every frame costs tens of times more; the shorter script still drops the heavy
+// ball, picks, pulls and flicks, which is what the checks there are for.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+constexpr std::int32_t scriptFrames = sanitized ? 24 : 200;
+
+// The same frames on one thread in the plainest order: per sub-step the motion and mouse, the
+// whole contact pass, then every pair in index order; then the drawing and the keyboard.
+class OneThreadWorld : public BallPhysics {
+ public:
+  using BallPhysics::BallPhysics;
+  bool OnUserUpdate(float elapsed) override {
+    for (std::int32_t step = 0; step < configuration.subStepCount; ++step) {
+      integrationPass(*this, elapsed);
+      std::vector<CollisionPair> pairList;
+      contactPassBrute(ballList, pairList);
+      for (std::size_t i = 0; i < pairList.size(); ++i) resolvePair(pairList, i);
+      profile.pairsFound += pairList.size();
+    }
+    drawWorld(*this);
+    return keyboardStep(*this);
+  }
+};
+
+// Configuration B: the heavy ball dropped into the field, picked and dragged with the left
+// button, a small ball flicked with the right one, a stretch of slow motion, a second heavy ball.
+std::vector<olc::FrameSample> script(std::int32_t frames) {
+  std::vector<olc::FrameSample> samples;
+  const std::int32_t scale = frames / 24;  // the events of the short script, spread over the long one
+  for (std::int32_t frame = 0; frame < frames; ++frame) {
+    Controls controls{.x = 580, .y = 330};
+    const std::int32_t moment = frame / scale;
+    if (frame == 1 || frame == 20 * scale) controls.keyX = true;
+    if (moment >= 4 && moment < 9) {
+      controls.left = true;  // on the heavy ball, then dragged to the left
+      controls.x = 580 - 12 * (frame - 4 * scale) / scale;
+    }
+    if (moment >= 10 && moment < 13) {
+      controls.right = true;
+      controls.x = 162;
+      controls.y = 630;
+    }
+    if (moment == 13) {
+      controls.x = 900;
+      controls.y = 100;
+    }
+    if (moment >= 15 && moment < 18) controls.space = true;
+    // Frame times vary as they do on a real machine.
+    samples.push_back(frameWith(controls, 1.0f / 60.0f + 0.001f * static_cast<float>(frame % 5)));
+  }
+  return samples;
+}
+
+struct Trace {
+  std::vector<std::uint64_t> hashes;  // after every frame
+  bool everSelected = false;
+  std::uint64_t pairsFound = 0;
+};
+
+Trace traceOf(BallPhysics& app, std::vector<olc::FrameSample> frames) {
+  Trace trace;
+  const olc::rcode result = testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite&) {
+    trace.hashes.push_back(testing_support::hashWorld(app));
+    trace.everSelected = trace.everSelected || app.selectedBall.has_value();
+  });
+  EXPECT_EQ(result, olc::OK);
+  trace.pairsFound = app.profile.pairsFound;
+  return trace;
+}
+
+std::size_t firstDifference(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
+TEST(Determinism, WorkersGiveTheBitsOfOneThreadInIndexOrder) {
+  OneThreadWorld reference(configurationB);
+  const Trace expected = traceOf(reference, script(scriptFrames));
+  ASSERT_EQ(expected.hashes.size(), static_cast<std::size_t>(scriptFrames));
+  ASSERT_TRUE(expected.everSelected) << "the script should pick a ball";
+  ASSERT_GT(expected.pairsFound, 1000u) << "the script should make many contacts";
+  EXPECT_EQ(reference.ballList.size(), sanitized ? 577u : 578u);
+
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    BallPhysics app(configurationB);
+    const Trace actual = traceOf(app, script(scriptFrames));
+    EXPECT_EQ(actual.pairsFound, expected.pairsFound) << "run " << repeat;
+    EXPECT_EQ(actual.hashes, expected.hashes)
+        << "run " << repeat << " departs at frame " << firstDifference(actual.hashes, expected.hashes);
+  }
+}
+
+TEST(Determinism, FirstFramesOfTheOtherConfigurationsMatchOneThread) {
+  if (sanitized) GTEST_SKIP() << "thousands of balls per sub-step: too slow under a sanitizer";
+  // One frame each, at the first frame's time scale: A's last row starts below the floor, C's
+  // field is the largest and its right columns wrap.
+  for (const BuildConfiguration& configuration : {configurationA, configurationC}) {
+    const std::vector<olc::FrameSample> frames = {frameWith({.x = 600, .y = 400, .left = true})};
+    OneThreadWorld reference(configuration);
+    BallPhysics app(configuration);
+    EXPECT_EQ(traceOf(app, frames).hashes, traceOf(reference, frames).hashes) << configuration.name;
+  }
+}
+
+}  // namespace
