@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "sim/contact_pass.hpp"
@@ -43,23 +44,27 @@ class OneThreadWorld : public BallPhysics {
   }
 };
 
-// Configuration B: the heavy ball dropped into the field, picked and dragged with the left
-// button, a small ball flicked with the right one, a stretch of slow motion, a second heavy ball.
+// Configuration B: the heavy ball dropped into the field (and pushed far by the small balls it
+// lands on), a ball picked and dragged with the left button, another flicked with the right one,
+// a stretch of slow motion. The long script repeats the events in cycles of 100 frames, with
+// another heavy ball each time; the field barely moves in the first frames, so the first cycle's
+// pointer finds the balls it aims at.
 std::vector<olc::FrameSample> script(std::int32_t frames) {
   std::vector<olc::FrameSample> samples;
-  const std::int32_t scale = frames / 24;  // the events of the short script, spread over the long one
   for (std::int32_t frame = 0; frame < frames; ++frame) {
+    const std::int32_t cycle = frame / 100;
+    const std::int32_t moment = frame % 100;
     Controls controls{.x = 580, .y = 330};
-    const std::int32_t moment = frame / scale;
-    if (frame == 1 || frame == 20 * scale) controls.keyX = true;
+    if (moment == 1) controls.keyX = true;
     if (moment >= 4 && moment < 9) {
-      controls.left = true;  // on the heavy ball, then dragged to the left
-      controls.x = 580 - 12 * (frame - 4 * scale) / scale;
+      controls.left = true;  // on the ball at (234, 198) of the starting field, dragged to the left
+      controls.x = 234 - 12 * (moment - 4) + 300 * cycle;
+      controls.y = 198;
     }
     if (moment >= 10 && moment < 13) {
-      controls.right = true;
-      controls.x = 162;
-      controls.y = 630;
+      controls.right = true;  // on the ball at (234, 630) of the starting field, launched up and right
+      controls.x = 234 + 300 * cycle;
+      controls.y = 635;
     }
     if (moment == 13) {
       controls.x = 900;
@@ -74,7 +79,7 @@ std::vector<olc::FrameSample> script(std::int32_t frames) {
 
 struct Trace {
   std::vector<std::uint64_t> hashes;  // after every frame
-  bool everSelected = false;
+  std::vector<std::optional<std::int32_t>> selections;  // after every frame
   std::uint64_t pairsFound = 0;
 };
 
@@ -82,7 +87,7 @@ Trace traceOf(BallPhysics& app, std::vector<olc::FrameSample> frames) {
   Trace trace;
   const olc::rcode result = testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite&) {
     trace.hashes.push_back(testing_support::hashWorld(app));
-    trace.everSelected = trace.everSelected || app.selectedBall.has_value();
+    trace.selections.push_back(app.selectedBall);
   });
   EXPECT_EQ(result, olc::OK);
   trace.pairsFound = app.profile.pairsFound;
@@ -99,14 +104,20 @@ TEST(Determinism, WorkersGiveTheBitsOfOneThreadInIndexOrder) {
   OneThreadWorld reference(configurationB);
   const Trace expected = traceOf(reference, script(scriptFrames));
   ASSERT_EQ(expected.hashes.size(), static_cast<std::size_t>(scriptFrames));
-  ASSERT_TRUE(expected.everSelected) << "the script should pick a ball";
+  // The script's pointer must meet the balls it aims at, or the mouse goes untested.
+  for (std::size_t frame : {4, 8, 10, 12}) {
+    ASSERT_TRUE(expected.selections[frame].has_value()) << "nothing picked in frame " << frame;
+  }
+  EXPECT_FALSE(expected.selections[9].has_value());
+  EXPECT_FALSE(expected.selections[13].has_value());
   ASSERT_GT(expected.pairsFound, 1000u) << "the script should make many contacts";
-  EXPECT_EQ(reference.ballList.size(), sanitized ? 577u : 578u);
+  EXPECT_EQ(reference.ballList.size(), 576u + static_cast<std::size_t>((scriptFrames + 98) / 100));
 
   for (int repeat = 0; repeat < 2; ++repeat) {
     BallPhysics app(configurationB);
     const Trace actual = traceOf(app, script(scriptFrames));
     EXPECT_EQ(actual.pairsFound, expected.pairsFound) << "run " << repeat;
+    EXPECT_EQ(actual.selections, expected.selections) << "run " << repeat;
     EXPECT_EQ(actual.hashes, expected.hashes)
         << "run " << repeat << " departs at frame " << firstDifference(actual.hashes, expected.hashes);
   }
