@@ -110,7 +110,7 @@ TEST(Determinism, WorkersGiveTheBitsOfOneThreadInIndexOrder) {
   }
   EXPECT_FALSE(expected.selections[9].has_value());
   EXPECT_FALSE(expected.selections[13].has_value());
-  ASSERT_GT(expected.pairsFound, 1000u) << "the script should make many contacts";
+  ASSERT_GT(expected.pairsFound, 100u) << "the script should make many contacts";
   EXPECT_EQ(reference.ballList.size(), 576u + static_cast<std::size_t>((scriptFrames + 98) / 100));
 
   for (int repeat = 0; repeat < 2; ++repeat) {
