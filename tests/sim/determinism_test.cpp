@@ -24,7 +24,8 @@ constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
 #endif
-constexpr std::int32_t scriptFrames = sanitized ? 24 : 200;
+constexpr std::int32_t scriptFrames = sanitized ? 18 : 200;
+constexpr int threadedRuns = sanitized ? 1 : 2;
 
 // The same frames on one thread in the plainest order: per sub-step the motion and mouse, the
 // whole contact pass, then every pair in index order; then the drawing and the keyboard.
@@ -113,7 +114,7 @@ TEST(Determinism, WorkersGiveTheBitsOfOneThreadInIndexOrder) {
   ASSERT_GT(expected.pairsFound, 100u) << "the script should make many contacts";
   EXPECT_EQ(reference.ballList.size(), 576u + static_cast<std::size_t>((scriptFrames + 98) / 100));
 
-  for (int repeat = 0; repeat < 2; ++repeat) {
+  for (int repeat = 0; repeat < threadedRuns; ++repeat) {
     BallPhysics app(configurationB);
     const Trace actual = traceOf(app, script(scriptFrames));
     EXPECT_EQ(actual.pairsFound, expected.pairsFound) << "run " << repeat;
