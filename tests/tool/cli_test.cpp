@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -110,6 +114,31 @@ TEST(BallsSimOutput, ReplacesExistingOutputsWholeAndLeavesNoTemporaries) {
   EXPECT_EQ(readFile(folder.file("p.png")).substr(1, 3), "PNG");
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"d.csv", "p.png"}));
   EXPECT_NE(run.err.find("100% frame 1/1"), std::string::npos) << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BallsSimOutput, AnInterruptedRunLeavesNoFileBehind) {
+  TempFolder folder;
+  writeFile(folder.file("d.csv"), "old\n");
+  const ToolProcess process = startTool(
+      {"--config", "B", "--frames", "1000000", "--dump", "d.csv", "--picture", "p.png"}, folder.path.string());
+  // Wait until both temporaries exist, i.e. the run is under way, then interrupt it.
+  // A generous bound only so that a tool that never gets there fails the test instead of hanging it.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (folder.entries().size() < 3 && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(::kill(process.pid, SIGINT), 0);
+  ASSERT_EQ(folder.entries().size(), 3u) << "the run never got under way";
+  const ToolRun run = finishTool(process);
+  EXPECT_EQ(run.exitStatus, 130) << run.err;
+  EXPECT_NE(run.err.find("interrupted after "), std::string::npos) << run.err;
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"d.csv"});
+  EXPECT_EQ(readFile(folder.file("d.csv")), "old\n");
 }
 
 }  // namespace

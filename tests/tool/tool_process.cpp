@@ -11,10 +11,11 @@
 
 extern char** environ;
 
-ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder) {
+ToolProcess startTool(const std::vector<std::string>& arguments, const std::string& folder) {
   const std::string program = BALLS_SIM_PATH;
-  const std::string outPath = folder + "/.stdout";
-  const std::string errPath = folder + "/.stderr";
+  // Beside the folder, not in it: tests look at what the tool leaves in its folder.
+  const std::string outPath = folder + ".stdout";
+  const std::string errPath = folder + ".stderr";
 
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -31,15 +32,22 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& fo
   const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::runtime_error("cannot start " + program);
+  return {child, outPath, errPath};
+}
 
+ToolRun finishTool(const ToolProcess& process) {
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  while (::waitpid(process.pid, &status, 0) < 0) {
   }
   ToolRun run;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(outPath);
-  run.err = readFile(errPath);
-  ::unlink(outPath.c_str());
-  ::unlink(errPath.c_str());
+  run.out = readFile(process.outPath);
+  run.err = readFile(process.errPath);
+  ::unlink(process.outPath.c_str());
+  ::unlink(process.errPath.c_str());
   return run;
+}
+
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder) {
+  return finishTool(startTool(arguments, folder));
 }

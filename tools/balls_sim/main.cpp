@@ -3,14 +3,17 @@
 // or written (or the engine fails), 2 when the command line or the script is wrong.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,6 +33,20 @@ namespace {
 constexpr int exitSuccess = 0;
 constexpr int exitFileError = 1;
 constexpr int exitUsageError = 2;
+constexpr int exitInterrupted = 130;  // what a shell reports for a run ended by Ctrl-C
+
+// Set by SIGINT or SIGTERM: the run stops before its next frame, and the outputs, not yet
+// published, are removed rather than left as temporaries.
+volatile std::sig_atomic_t interruptRequested = 0;
+
+extern "C" void requestInterrupt(int) { interruptRequested = 1; }
+
+void catchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = requestInterrupt;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : {SIGINT, SIGTERM}) ::sigaction(signalNumber, &action, nullptr);
+}
 
 int fileError(const std::string& message) {
   std::cerr << "balls-sim: " << message << '\n';
@@ -87,6 +104,8 @@ std::optional<std::string> openOutput(const std::optional<std::string>& path, st
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any temporary exists, so that no interrupt can leave one behind.
+  catchInterrupts();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const CommandLine commandLine = parseCommandLine(arguments);
   if (std::holds_alternative<HelpRequest>(commandLine)) {
@@ -130,9 +149,14 @@ int main(int argc, char** argv) {
       std::cerr << '\r' << line << std::flush;
     };
   }
-  const olc::rcode result = runScripted(app, script, options.frames, options.elapsed, showProgress);
+  const olc::rcode result = runScripted(app, script, options.frames, options.elapsed, showProgress,
+                                        [] { return interruptRequested == 0; });
   if (options.progress) std::cerr << '\r' << progressLine(app.profile.frames, options.frames) << '\n';
   if (result != olc::OK) return fileError("the run failed: " + app.LastError());
+  if (interruptRequested != 0) {
+    std::cerr << "balls-sim: interrupted after " << app.profile.frames << " frames; nothing written\n";
+    return exitInterrupted;
+  }
 
   // Both outputs are written in full before either is renamed into place, so that a failure
   // while writing one (a full disk) leaves neither.
@@ -140,7 +164,12 @@ int main(int argc, char** argv) {
     if (auto error = outputs.dump->write(formatDump(app))) return fileError(*error);
   }
   if (outputs.picture) {
-    const std::vector<unsigned char> png = encodePng(app.GetDrawTarget());
+    std::vector<unsigned char> png;
+    try {
+      png = encodePng(app.GetDrawTarget());
+    } catch (const std::runtime_error& error) {
+      return fileError(outputs.picture->path() + ": " + error.what());
+    }
     const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
     if (auto error = outputs.picture->write(bytes)) return fileError(*error);
   }
