@@ -1,9 +1,10 @@
 #include "engine/pixel_game_engine.hpp"
 
-#include <chrono>
 #include <exception>
 #include <system_error>
 #include <thread>
+
+#include "engine/frame_counter.hpp"
 
 namespace olc {
 
@@ -15,6 +16,10 @@ rcode PixelGameEngine::Construct(std::int32_t screenW, std::int32_t screenH, std
   input = InputState{};
   constructed = true;
   return OK;
+}
+
+std::string fpsTitle(const std::string& appName, int framesLastSecond) {
+  return appName + " - FPS: " + std::to_string(framesLastSecond);
 }
 
 bool PixelGameEngine::OnUserCreate() { return false; }
@@ -51,8 +56,8 @@ void PixelGameEngine::engineThread(Platform& platform) {
   try {
     platform.beginRun();
     if (!OnUserCreate()) running = false;
-    auto secondStart = std::chrono::steady_clock::now();
-    int framesThisSecond = 0;
+    FrameCounter counter;
+    counter.start(FrameCounter::Clock::now());
     while (running) {
       std::optional<FrameSample> sample = platform.nextFrame();
       if (!sample) break;
@@ -60,12 +65,8 @@ void PixelGameEngine::engineThread(Platform& platform) {
       if (!OnUserUpdate(sample->elapsed)) running = false;
       platform.present(drawTarget);
 
-      ++framesThisSecond;
-      const auto now = std::chrono::steady_clock::now();
-      if (now - secondStart >= std::chrono::seconds(1)) {
-        platform.setTitle(sAppName + " - FPS: " + std::to_string(framesThisSecond));
-        framesThisSecond = 0;
-        secondStart = now;
+      if (std::optional<int> frames = counter.countFrame(FrameCounter::Clock::now())) {
+        platform.setTitle(fpsTitle(sAppName, *frames));
       }
     }
   } catch (const std::exception& error) {

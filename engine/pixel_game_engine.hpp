@@ -13,6 +13,9 @@ namespace olc {
 
 enum rcode { FAIL = 0, OK = 1 };
 
+// The window title the engine shows once a second.
+std::string fpsTitle(const std::string& appName, int framesLastSecond);
+
 // The application class of the engine. An application derives from it, overrides the callbacks
 // and calls Construct, then Start; Start returns once the engine thread has ended.
 class PixelGameEngine {

@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <type_traits>
+
 #include "engine/pixel_game_engine.hpp"
-#include "engine/view_scale.hpp"
 
 namespace olc {
 
@@ -12,7 +15,18 @@ rcode PixelGameEngine::Start() {
   return Start(platform);
 }
 
+// The draw target goes to the texture as it is: red, green, blue, alpha in memory order.
+static_assert(sizeof(Pixel) == 4 && std::is_trivially_copyable_v<Pixel>);
+
+void SdlWindowDeleter::operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+void SdlRendererDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+void SdlTextureDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+
 namespace {
+
+// How long the entry thread sleeps in the event queue when nothing happens. A lost wake-up
+// (full event queue) costs at most this much delay, never a stall.
+constexpr int idleWaitMilliseconds = 10;
 
 std::optional<Key> keyFor(SDL_Keycode code) {
   switch (code) {
@@ -32,7 +46,23 @@ std::optional<std::size_t> buttonFor(std::uint8_t sdlButton) {
   }
 }
 
-std::string sdlFailure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+// The caller prints this on one line, so SDL's message must not break it.
+std::string sdlFailure(const char* what) {
+  std::string message = std::string(what) + ": " + SDL_GetError();
+  std::replace(message.begin(), message.end(), '\n', ' ');
+  return message;
+}
+
+// The video drivers that show a window on a screen, in the order SDL prefers them. SDL would
+// otherwise fall back to its off-screen driver when there is no display, and the program would
+// run invisibly instead of failing. Wayland is only tried inside a Wayland session: its client
+// library prints a line of its own when it finds none. SDL_VIDEODRIVER in the environment still
+// takes precedence over this choice.
+std::string screenVideoDrivers() {
+  std::string drivers = "x11";
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += ",wayland";
+  return drivers + ",KMSDRM";
+}
 
 }  // namespace
 
@@ -40,122 +70,167 @@ SdlPlatform::~SdlPlatform() { close(); }
 
 std::optional<std::string> SdlPlatform::open(const EngineSettings& engineSettings) {
   settings = engineSettings;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return sdlFailure("cannot start the video system");
-  SDL_DisplayMode desktop;
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
-    std::string failure = sdlFailure("cannot read the monitor's size");
-    SDL_Quit();
-    return failure;
-  }
-  // Borderless at the desktop's size at (0, 0) as well as the full-screen request: without a
-  // window manager (Xvfb) the request alone leaves a small window while SDL reports the full size.
-  const Uint32 flags = static_cast<Uint32>(SDL_WINDOW_BORDERLESS) |
-                      (settings.fullScreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-  window = SDL_CreateWindow("", 0, 0, desktop.w, desktop.h, flags);
-  if (window == nullptr) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, screenVideoDrivers().c_str());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::string failure = sdlFailure("cannot open the window");
     SDL_Quit();
     return failure;
   }
-  SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-  if (!settings.vsync) SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  renderer = SDL_CreateRenderer(window, -1, settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer != nullptr) {
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                settings.screenWidth, settings.screenHeight);
+  sdlStarted = true;
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+    std::string failure = sdlFailure("cannot read the monitor's size");
+    close();
+    return failure;
   }
-  if (renderer == nullptr || texture == nullptr) {
+  // Borderless at the desktop's size at (0, 0) as well as the full-screen request: without a
+  // window manager (Xvfb) the request alone leaves a small window while SDL reports the full size.
+  const Uint32 flags = static_cast<Uint32>(SDL_WINDOW_BORDERLESS) | static_cast<Uint32>(SDL_WINDOW_SHOWN) |
+                       (settings.fullScreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+  window.reset(SDL_CreateWindow("", 0, 0, desktop.w, desktop.h, flags));
+  if (!window) {
+    std::string failure = sdlFailure("cannot open the window");
+    close();
+    return failure;
+  }
+  // Without a window manager nobody gives the new window the keyboard; take it, so that keys
+  // reach the program even when the pointer was left outside the window.
+  SDL_RaiseWindow(window.get());
+  SDL_SetWindowInputFocus(window.get());
+
+  // Whole-multiple scaling must copy pixels, never blend neighbours.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings.vsync ? "1" : "0");
+  const Uint32 vsyncFlag = settings.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
+  renderer.reset(SDL_CreateRenderer(window.get(), -1, vsyncFlag));
+  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | vsyncFlag));
+  if (renderer) {
+    texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                    settings.screenWidth, settings.screenHeight));
+  }
+  // The draw target's alpha is data, not transparency: the image replaces what is under it.
+  if (!texture || SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE) != 0) {
     std::string failure = sdlFailure("cannot prepare the renderer");
     close();
     return failure;
   }
   wakeEvent = SDL_RegisterEvents(1);
+
+  std::int32_t windowWidth = 0;
+  std::int32_t windowHeight = 0;
+  SDL_GetWindowSize(window.get(), &windowWidth, &windowHeight);
+  view = fitWholeMultiple(windowWidth, windowHeight, settings.screenWidth, settings.screenHeight);
+  shownFrame.clear();
+
+  // Where the pointer already is, so that the first frames do not see it at the image's corner.
+  int pointerX = 0;
+  int pointerY = 0;
+  int windowX = 0;
+  int windowY = 0;
+  SDL_GetGlobalMouseState(&pointerX, &pointerY);
+  SDL_GetWindowPosition(window.get(), &windowX, &windowY);
+  std::lock_guard lock(mutex);
+  rawInput = RawInput{};
+  rawInput.mouseX = windowToImage(pointerX - windowX, view.offsetX, view.scaleX);
+  rawInput.mouseY = windowToImage(pointerY - windowY, view.offsetY, view.scaleY);
+  handedFrame.clear();
   framePending = false;
-  runEnded = false;
   pendingTitle.reset();
+  runEnded = false;
   return std::nullopt;
 }
 
 void SdlPlatform::close() {
-  if (texture != nullptr) SDL_DestroyTexture(texture);
-  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-  if (window != nullptr) {
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
-  texture = nullptr;
-  renderer = nullptr;
-  window = nullptr;
+  texture.reset();
+  renderer.reset();
+  window.reset();
+  if (sdlStarted) SDL_Quit();
+  sdlStarted = false;
 }
 
 void SdlPlatform::runMessageLoop(std::atomic<bool>& running) {
-  const ViewScale view = fitWholeMultiple(windowWidth, windowHeight, settings.screenWidth, settings.screenHeight);
-  for (;;) {
-    {
-      std::lock_guard lock(mutex);
-      if (runEnded) break;
-    }
+  // The loop ends only after the engine thread has said its last frame is done, so that thread
+  // never waits for a frame to be taken by a loop that is no longer there.
+  do {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 10) == 0) continue;
-    do {
-      std::lock_guard lock(mutex);
-      switch (event.type) {
-        case SDL_QUIT:
-          running = false;
-          break;
-        case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
-          break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-          if (auto key = keyFor(event.key.keysym.sym)) {
-            rawInput.keysDown[static_cast<std::size_t>(*key)] = event.type == SDL_KEYDOWN;
-          }
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-          if (auto button = buttonFor(event.button.button)) {
-            rawInput.buttonsDown[*button] = event.type == SDL_MOUSEBUTTONDOWN;
-          }
-          rawInput.mouseX = windowToImage(event.button.x, view.offsetX, view.scaleX);
-          rawInput.mouseY = windowToImage(event.button.y, view.offsetY, view.scaleY);
-          break;
-        case SDL_MOUSEMOTION:
-          rawInput.mouseX = windowToImage(event.motion.x, view.offsetX, view.scaleX);
-          rawInput.mouseY = windowToImage(event.motion.y, view.offsetY, view.scaleY);
-          break;
-        default:
-          break;
+    if (SDL_WaitEventTimeout(&event, idleWaitMilliseconds) != 0) {
+      do {
+        handleEvent(event, running);
+      } while (SDL_PollEvent(&event) != 0);
+    }
+  } while (showHandedOver());
+}
+
+void SdlPlatform::handleEvent(const SDL_Event& event, std::atomic<bool>& running) {
+  switch (event.type) {
+    case SDL_QUIT:
+      running = false;
+      return;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // A window manager may apply the full-screen request after the window exists.
+        view = fitWholeMultiple(event.window.data1, event.window.data2, settings.screenWidth, settings.screenHeight);
       }
-    } while (SDL_PollEvent(&event) != 0);
-    showPendingFrame();
+      return;
+    default:
+      break;
+  }
+  std::lock_guard lock(mutex);
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (std::optional<Key> key = keyFor(event.key.keysym.sym)) {
+        rawInput.keysDown[static_cast<std::size_t>(*key)] = event.type == SDL_KEYDOWN;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (std::optional<std::size_t> button = buttonFor(event.button.button)) {
+        rawInput.buttonsDown[*button] = event.type == SDL_MOUSEBUTTONDOWN;
+      }
+      rawInput.mouseX = windowToImage(event.button.x, view.offsetX, view.scaleX);
+      rawInput.mouseY = windowToImage(event.button.y, view.offsetY, view.scaleY);
+      break;
+    case SDL_MOUSEMOTION:
+      rawInput.mouseX = windowToImage(event.motion.x, view.offsetX, view.scaleX);
+      rawInput.mouseY = windowToImage(event.motion.y, view.offsetY, view.scaleY);
+      break;
+    default:
+      break;
   }
 }
 
-void SdlPlatform::showPendingFrame() {
-  std::vector<std::uint32_t> pixels;
+bool SdlPlatform::showHandedOver() {
+  bool haveFrame = false;
+  bool ended = false;
   std::optional<std::string> title;
   {
     std::lock_guard lock(mutex);
-    if (pendingTitle) title.swap(pendingTitle);
-    if (framePending) pixels.swap(frame);
+    if (framePending) {
+      // The buffers trade places: the engine thread writes its next frame into the one that was
+      // on the screen, while this thread shows the one just finished without holding the lock.
+      shownFrame.swap(handedFrame);
+      framePending = false;
+      haveFrame = true;
+    }
+    title.swap(pendingTitle);
+    ended = runEnded;
   }
-  if (title) SDL_SetWindowTitle(window, title->c_str());
-  if (!pixels.empty()) {
-    const ViewScale view = fitWholeMultiple(windowWidth, windowHeight, settings.screenWidth, settings.screenHeight);
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), settings.screenWidth * 4);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    const SDL_Rect placed{view.offsetX, view.offsetY, settings.screenWidth * view.scaleX,
-                          settings.screenHeight * view.scaleY};
-    SDL_RenderCopy(renderer, texture, nullptr, &placed);
-    SDL_RenderPresent(renderer);
-    std::lock_guard lock(mutex);
-    frame.swap(pixels);  // hand the buffer back for reuse
-    framePending = false;
-  }
-  presented.notify_all();
+  if (haveFrame) frameTaken.notify_all();
+  if (title) SDL_SetWindowTitle(window.get(), title->c_str());
+  if (haveFrame) render();
+  return !ended;
+}
+
+void SdlPlatform::render() {
+  SDL_UpdateTexture(texture.get(), nullptr, shownFrame.data(), settings.screenWidth * static_cast<int>(sizeof(Pixel)));
+  SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer.get());
+  const SDL_Rect placed{view.offsetX, view.offsetY, settings.screenWidth * view.scaleX,
+                        settings.screenHeight * view.scaleY};
+  SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &placed);
+  SDL_RenderPresent(renderer.get());
 }
 
 void SdlPlatform::wakeEntryThread() {
@@ -164,14 +239,13 @@ void SdlPlatform::wakeEntryThread() {
   SDL_PushEvent(&event);
 }
 
-void SdlPlatform::beginRun() { previousFrameTicks = static_cast<std::int64_t>(SDL_GetPerformanceCounter()); }
+void SdlPlatform::beginRun() { previousFrame = std::chrono::steady_clock::now(); }
 
 std::optional<FrameSample> SdlPlatform::nextFrame() {
-  const auto now = static_cast<std::int64_t>(SDL_GetPerformanceCounter());
+  const auto now = std::chrono::steady_clock::now();
   FrameSample sample;
-  sample.elapsed = static_cast<float>(static_cast<double>(now - previousFrameTicks) /
-                                      static_cast<double>(SDL_GetPerformanceFrequency()));
-  previousFrameTicks = now;
+  sample.elapsed = std::chrono::duration<float>(now - previousFrame).count();
+  previousFrame = now;
   std::lock_guard lock(mutex);
   sample.input = rawInput;
   return sample;
@@ -179,15 +253,15 @@ std::optional<FrameSample> SdlPlatform::nextFrame() {
 
 void SdlPlatform::present(const Sprite& drawTarget) {
   {
+    // Wait until the entry thread has taken the previous frame, so that every frame reaches the
+    // screen and the engine never runs more than one frame ahead of it. The entry thread keeps
+    // taking frames until endRun, which only this thread calls, so the wait always ends.
     std::unique_lock lock(mutex);
-    frame.resize(drawTarget.pixels.size());
-    for (std::size_t i = 0; i < drawTarget.pixels.size(); ++i) frame[i] = drawTarget.pixels[i].n();
+    frameTaken.wait(lock, [this] { return !framePending; });
+    handedFrame.assign(drawTarget.pixels.begin(), drawTarget.pixels.end());
     framePending = true;
   }
   wakeEntryThread();
-  // Wait until the entry thread has shown it, so that every frame reaches the screen.
-  std::unique_lock lock(mutex);
-  presented.wait_for(lock, std::chrono::milliseconds(100), [this] { return !framePending; });
 }
 
 void SdlPlatform::setTitle(const std::string& title) {

@@ -1,23 +1,38 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/platform.hpp"
+#include "engine/view_scale.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace olc {
 
-// A borderless window over the whole monitor, on SDL2. Every SDL call happens on the entry
-// thread; the engine thread hands over input requests, finished frames and titles through
-// a mutex and wakes the entry thread with an SDL user event.
+struct SdlWindowDeleter {
+  void operator()(SDL_Window* window) const;
+};
+struct SdlRendererDeleter {
+  void operator()(SDL_Renderer* renderer) const;
+};
+struct SdlTextureDeleter {
+  void operator()(SDL_Texture* texture) const;
+};
+
+// A borderless window over the whole monitor, on SDL2. Every SDL call but one happens on the
+// entry thread, which owns the window: the engine thread leaves input requests, finished frames
+// and titles in the shared state below and wakes the entry thread with SDL_PushEvent (which SDL
+// allows from any thread).
 class SdlPlatform : public Platform {
  public:
   SdlPlatform() = default;
@@ -36,24 +51,30 @@ class SdlPlatform : public Platform {
 
  private:
   void wakeEntryThread();
-  void showPendingFrame();
+  void handleEvent(const SDL_Event& event, std::atomic<bool>& running);
+  // Entry thread: takes what the engine thread left and shows it. False once the run has ended.
+  bool showHandedOver();
+  void render();
 
   EngineSettings settings;
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  bool sdlStarted = false;
+  std::unique_ptr<SDL_Window, SdlWindowDeleter> window;
+  std::unique_ptr<SDL_Renderer, SdlRendererDeleter> renderer;
+  std::unique_ptr<SDL_Texture, SdlTextureDeleter> texture;
   std::uint32_t wakeEvent = 0;
-  std::int32_t windowWidth = 0;
-  std::int32_t windowHeight = 0;
+  ViewScale view;                  // entry thread only: where the image sits in the window
+  std::vector<Pixel> shownFrame;   // entry thread only: the frame on the screen
 
+  // Shared between the two threads, under `mutex`.
   std::mutex mutex;
-  std::condition_variable presented;
-  RawInput rawInput;                // written by the entry thread from window events
-  std::vector<std::uint32_t> frame;  // the frame waiting to be shown
+  std::condition_variable frameTaken;
+  RawInput rawInput;               // written by the entry thread from window events
+  std::vector<Pixel> handedFrame;  // the newest finished frame, not yet taken
   bool framePending = false;
   std::optional<std::string> pendingTitle;
   bool runEnded = false;
-  std::int64_t previousFrameTicks = 0;
+
+  std::chrono::steady_clock::time_point previousFrame;  // engine thread only
 };
 
 }  // namespace olc

@@ -1,0 +1,178 @@
+#include "tests/e2e/virtual_screen.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+// Xvfb starts in well under a second; this bound only stops a broken server from hanging a test.
+constexpr int serverStartTimeoutMilliseconds = 20000;
+// How long the server gets to stop on SIGTERM before it is killed.
+constexpr std::chrono::milliseconds serverStopTimeout{3000};
+
+// Windows come and go while a test looks at them; a request about a vanished one is not a failure.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+void stopServer(pid_t pid) {
+  kill(pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + serverStopTimeout;
+  while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
+
+VirtualScreen::VirtualScreen() {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const std::string geometry = std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
+  const std::string fdText = "3";
+  std::vector<std::string> texts{"Xvfb", "-displayfd", fdText, "-screen", "0", geometry, "-nolisten", "tcp",
+                                 "-noreset"};
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+
+  serverPid = fork();
+  if (serverPid < 0) throw std::runtime_error("fork failed");
+  if (serverPid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    dup2(pipeEnds[1], 3);  // dup2 clears close-on-exec on the copy
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) {
+      dup2(devNull, STDOUT_FILENO);
+      dup2(devNull, STDERR_FILENO);
+    }
+    execvp("Xvfb", argv.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+
+  // The server writes the display number it took, then a newline, once it accepts clients.
+  std::string reply;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(serverStartTimeoutMilliseconds);
+  while (reply.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd request{pipeEnds[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&request, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[32];
+    const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
+    if (count <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(pipeEnds[0]);
+  if (reply.find('\n') == std::string::npos) {
+    stopServer(serverPid);
+    throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+  }
+  name = std::string(1, ':') + std::to_string(std::stoi(reply));
+
+  XSetErrorHandler(ignoreXError);
+  display = XOpenDisplay(name.c_str());
+  if (display == nullptr) {
+    stopServer(serverPid);
+    throw std::runtime_error("cannot connect to Xvfb on " + name);
+  }
+}
+
+VirtualScreen::~VirtualScreen() {
+  if (display != nullptr) XCloseDisplay(display);
+  if (serverPid > 0) stopServer(serverPid);
+}
+
+Screenshot takeScreenshot(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, root, &attributes);
+  // XDestroyImage is a macro, so it cannot be named as the deleter itself.
+  const auto destroy = [](XImage* unwanted) { XDestroyImage(unwanted); };
+  std::unique_ptr<XImage, decltype(destroy)> image(
+      XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height),
+                AllPlanes, ZPixmap),
+      destroy);
+  if (!image) throw std::runtime_error("cannot read the screen");
+  Screenshot shot;
+  shot.width = attributes.width;
+  shot.height = attributes.height;
+  shot.pixels.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height));
+  for (std::int32_t y = 0; y < shot.height; ++y) {
+    for (std::int32_t x = 0; x < shot.width; ++x) {
+      const unsigned long value = XGetPixel(image.get(), x, y);
+      shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) + static_cast<std::size_t>(x)] =
+          Rgb{static_cast<std::uint8_t>((value & image->red_mask) >> 16),
+              static_cast<std::uint8_t>((value & image->green_mask) >> 8),
+              static_cast<std::uint8_t>(value & image->blue_mask)};
+    }
+  }
+  return shot;
+}
+
+std::optional<FoundWindow> findWindow(Display* display, const std::string& prefix) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return std::nullopt;
+  std::optional<FoundWindow> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    char* title = nullptr;
+    if (XFetchName(display, children[i], &title) == 0 || title == nullptr) continue;
+    const std::string text = title;
+    XFree(title);
+    if (text.rfind(prefix, 0) != 0) continue;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+    found = FoundWindow{children[i], text, attributes.x, attributes.y, attributes.width, attributes.height};
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+void pressKey(Display* display, unsigned long keysym, bool down) {
+  XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
+  XFlush(display);
+}
+
+void movePointer(Display* display, std::int32_t x, std::int32_t y) {
+  XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+  XFlush(display);
+}
+
+void pressButton(Display* display, unsigned int button, bool down) {
+  XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+  XFlush(display);
+}
+
+void requestClose(Display* display, unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+}  // namespace e2e

@@ -1,0 +1,163 @@
+// The programs in a real window on a 2560 x 1440 X screen: window, picture, title and the ways
+// a run ends.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/e2e/program_under_test.hpp"
+
+namespace e2e {
+namespace {
+
+struct ExpectedPlacement {
+  char configuration;
+  Placement placement;
+};
+
+// The largest whole factor that fits each direction, and the rest split evenly on both sides:
+// 2560 / 1160 and 1440 / 660 both give 2; 2560 / 1366 and 1440 / 768 both give 1.
+constexpr ExpectedPlacement expectedPlacements[] = {
+    {'A', {120, 60, 2320, 1320, 2}},
+    {'B', {120, 60, 2320, 1320, 2}},
+    {'C', {597, 336, 1366, 768, 1}},
+    {'D', {120, 60, 2320, 1320, 2}},
+};
+
+Placement placementFor(char configuration) {
+  for (const ExpectedPlacement& expected : expectedPlacements) {
+    if (expected.configuration == configuration) return expected.placement;
+  }
+  ADD_FAILURE() << "no placement for configuration " << configuration;
+  return {};
+}
+
+struct Box {
+  std::int32_t left = 1 << 30;
+  std::int32_t top = 1 << 30;
+  std::int32_t right = -1;
+  std::int32_t bottom = -1;
+};
+
+// Everything a screenshot of the window must show: black around the image, the image at its
+// place and size with every pixel repeated over its scale x scale block, and nothing in it but
+// the magenta background and black discs.
+void expectImageAt(const Screenshot& shot, const Placement& placement) {
+  ASSERT_EQ(shot.width, screenWidth);
+  ASSERT_EQ(shot.height, screenHeight);
+  Box magentaBox;
+  std::int64_t outsideNotBlack = 0;
+  std::int64_t blockMismatches = 0;
+  std::int64_t otherColours = 0;
+  std::int64_t blackInside = 0;
+  for (std::int32_t y = 0; y < shot.height; ++y) {
+    for (std::int32_t x = 0; x < shot.width; ++x) {
+      const Rgb pixel = shot.at(x, y);
+      const bool inside = x >= placement.x && x < placement.x + placement.width && y >= placement.y &&
+                          y < placement.y + placement.height;
+      if (!inside) {
+        outsideNotBlack += pixel != black;
+        continue;
+      }
+      const std::int32_t blockX = placement.x + (x - placement.x) / placement.scale * placement.scale;
+      const std::int32_t blockY = placement.y + (y - placement.y) / placement.scale * placement.scale;
+      blockMismatches += pixel != shot.at(blockX, blockY);
+      if (pixel == magenta) {
+        magentaBox.left = std::min(magentaBox.left, x);
+        magentaBox.top = std::min(magentaBox.top, y);
+        magentaBox.right = std::max(magentaBox.right, x);
+        magentaBox.bottom = std::max(magentaBox.bottom, y);
+      } else if (pixel == black) {
+        ++blackInside;
+      } else {
+        ++otherColours;
+      }
+    }
+  }
+  EXPECT_EQ(outsideNotBlack, 0) << "pixels around the image that are not black";
+  EXPECT_EQ(magentaBox.left, placement.x);
+  EXPECT_EQ(magentaBox.top, placement.y);
+  EXPECT_EQ(magentaBox.right, placement.x + placement.width - 1);
+  EXPECT_EQ(magentaBox.bottom, placement.y + placement.height - 1);
+  EXPECT_EQ(blockMismatches, 0) << "pixels that differ from their " << placement.scale << "x" << placement.scale
+                                << " block";
+  EXPECT_EQ(otherColours, 0) << "pixels neither magenta nor black";
+  EXPECT_GT(blackInside, 0) << "no balls on the screen";
+}
+
+class EachProgram : public testing::TestWithParam<char> {
+ protected:
+  void SetUp() override {
+    std::optional<BuiltProgram> built = builtProgram(GetParam());
+    if (!built) GTEST_SKIP() << "balls-" << GetParam() << " is not part of this build";
+    program = *built;
+  }
+  BuiltProgram program;
+};
+
+TEST_P(EachProgram, FillsTheScreenWithTheImageAtWholeScaleAndEndsWithStatusZeroOnEscape) {
+  ProgramRun run(program);
+  std::optional<FoundWindow> window = run.waitForCountingTitle();
+  ASSERT_TRUE(window) << "no window titled \"Zuvoz! - FPS: <n>\"; stderr: " << run.process.standardError();
+  EXPECT_EQ(window->x, 0);
+  EXPECT_EQ(window->y, 0);
+  EXPECT_EQ(window->width, screenWidth);
+  EXPECT_EQ(window->height, screenHeight);
+
+  expectImageAt(takeScreenshot(run.screen.connection()), placementFor(program.configuration.name));
+
+  EXPECT_TRUE(run.holdKeyUntil(XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
+  EXPECT_EQ(run.process.waitForExit(exitTimeout), 0);
+  EXPECT_EQ(run.process.standardError(), "");
+}
+
+TEST_P(EachProgram, EndsWithStatusZeroWhenTheWindowIsClosed) {
+  ProgramRun run(program);
+  std::optional<FoundWindow> window = run.waitForCountingTitle();
+  ASSERT_TRUE(window) << "stderr: " << run.process.standardError();
+  requestClose(run.screen.connection(), window->id);
+  EXPECT_EQ(run.process.waitForExit(exitTimeout), 0);
+  EXPECT_EQ(run.process.standardError(), "");
+}
+
+TEST_P(EachProgram, WithoutADisplayPrintsOneLineAndEndsWithStatusOne) {
+  struct NoWindow {
+    const char* what;
+    EnvironmentChanges environment;
+  };
+  // A display number that no server listens on: Xvfb only ever takes small numbers here.
+  const NoWindow cases[] = {
+      {"no display named", {{"DISPLAY", std::nullopt}}},
+      {"a display nobody serves", {{"DISPLAY", ":65123"}}},
+  };
+  for (const NoWindow& noWindow : cases) {
+    SCOPED_TRACE(noWindow.what);
+    EnvironmentChanges environment = noWindow.environment;
+    environment["WAYLAND_DISPLAY"] = std::nullopt;
+    environment["SDL_VIDEODRIVER"] = std::nullopt;
+    ChildProcess process(program.path, {}, environment);
+    EXPECT_EQ(process.waitForExit(exitTimeout), 1);
+    const std::string& message = process.standardError();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_TRUE(message.ends_with("\n")) << message;
+    EXPECT_TRUE(message.starts_with("balls: cannot open the window: ")) << message;
+    // The rest is the windowing library's own account of the cause.
+    EXPECT_GT(message.size(), std::string("balls: cannot open the window: \n").size()) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, EachProgram, testing::Values('A', 'B', 'C', 'D'),
+                         [](const testing::TestParamInfo<char>& param) { return std::string(1, param.param); });
+
+TEST(ProgramArguments, AreIgnored) {
+  std::optional<BuiltProgram> program = builtProgram('A');
+  if (!program) GTEST_SKIP() << "balls-A is not part of this build";
+  ProgramRun run(*program, {"C", "--configuration=B", "-h", "--windowed"});
+  ASSERT_TRUE(run.waitForCountingTitle()) << "stderr: " << run.process.standardError();
+  expectImageAt(takeScreenshot(run.screen.connection()), placementFor('A'));
+  EXPECT_TRUE(run.holdKeyUntil(XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
+  EXPECT_EQ(run.process.waitForExit(exitTimeout), 0);
+}
+
+}  // namespace
+}  // namespace e2e
