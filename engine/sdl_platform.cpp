@@ -121,6 +121,7 @@ std::optional<std::string> SdlPlatform::open(const EngineSettings& engineSetting
   SDL_GetWindowSize(window.get(), &windowWidth, &windowHeight);
   view = fitWholeMultiple(windowWidth, windowHeight, settings.screenWidth, settings.screenHeight);
   shownFrame.clear();
+  repaintNeeded = false;
 
   // Where the pointer already is, so that the first frames do not see it at the image's corner.
   int pointerX = 0;
@@ -168,6 +169,10 @@ void SdlPlatform::handleEvent(const SDL_Event& event, std::atomic<bool>& running
       return;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+      // What was drawn before the window was mapped, or while it was covered, is lost.
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
+        repaintNeeded = true;
+      }
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         // A window manager may apply the full-screen request after the window exists.
         view = fitWholeMultiple(event.window.data1, event.window.data2, settings.screenWidth, settings.screenHeight);
@@ -219,7 +224,8 @@ bool SdlPlatform::showHandedOver() {
   }
   if (haveFrame) frameTaken.notify_all();
   if (title) SDL_SetWindowTitle(window.get(), title->c_str());
-  if (haveFrame) render();
+  if (haveFrame || (repaintNeeded && !shownFrame.empty())) render();
+  repaintNeeded = false;
   return !ended;
 }
 

@@ -64,6 +64,7 @@ class SdlPlatform : public Platform {
   std::uint32_t wakeEvent = 0;
   ViewScale view;                  // entry thread only: where the image sits in the window
   std::vector<Pixel> shownFrame;   // entry thread only: the frame on the screen
+  bool repaintNeeded = false;      // entry thread only: the window lost what it showed
 
   // Shared between the two threads, under `mutex`.
   std::mutex mutex;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/build_configuration.hpp"
@@ -14,10 +15,16 @@
 
 namespace e2e {
 
+// The sanitizer the programs were built with ("", "address" or "thread"): it sets how slow
+// their frames are.
+inline constexpr std::string_view sanitizer = BALLS_E2E_SANITIZER;
+inline constexpr int slowdown = sanitizer == "thread" ? 6 : sanitizer == "address" ? 3 : 1;
+
 // Generous bounds for a busy two-core machine with other tests running: configuration C's
-// brute-force frames take about a second each even on an idle one.
-inline constexpr std::chrono::seconds windowTimeout{60};
-inline constexpr std::chrono::seconds exitTimeout{60};
+// brute-force frames take about a second each even on an idle one, and a sanitizer multiplies
+// that.
+inline constexpr std::chrono::seconds windowTimeout{60 * slowdown};
+inline constexpr std::chrono::seconds exitTimeout{60 * slowdown};
 
 // The executables this build made, with their configurations.
 struct BuiltProgram {
@@ -26,6 +33,10 @@ struct BuiltProgram {
 };
 std::vector<BuiltProgram> builtPrograms();
 std::optional<BuiltProgram> builtProgram(char configurationName);
+
+// The environment a program runs in: the given X display (none: no display at all), and nothing
+// else that could pick another way of showing a window.
+EnvironmentChanges programEnvironment(std::optional<std::string> display);
 
 // One run of a program on a virtual screen of its own.
 struct ProgramRun {
@@ -36,11 +47,18 @@ struct ProgramRun {
 
   // Waits until the window's title carries a frame count, that is until frames are being shown.
   std::optional<FoundWindow> waitForCountingTitle(std::chrono::milliseconds timeout = windowTimeout);
+  // The first screenshot that shows any of the magenta background: the title can change just
+  // before the frame that goes with it reaches the screen.
+  Screenshot waitForPicture(std::chrono::milliseconds timeout = windowTimeout);
   // Holds the key until the program has seen it (a tap shorter than a frame is not seen), then
   // lets go. Returns false if the program took no notice in `timeout`.
   bool holdKeyUntil(unsigned long keysym, const std::function<bool()>& noticed,
                     std::chrono::milliseconds timeout);
 };
+
+inline constexpr Rgb magenta{255, 0, 255};
+inline constexpr Rgb black{0, 0, 0};
+inline constexpr Rgb selectedColour{22, 36, 46};
 
 // Where the image should appear on the 2560 x 1440 screen.
 struct Placement {
@@ -63,8 +81,5 @@ struct ImageView {
   }
 };
 
-inline constexpr Rgb magenta{255, 0, 255};
-inline constexpr Rgb black{0, 0, 0};
-inline constexpr Rgb selectedColour{22, 36, 46};
 
 }  // namespace e2e
