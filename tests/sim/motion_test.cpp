@@ -153,6 +153,7 @@ TEST(Motion, RestRuleAndOneSidedSpeedCap) {
   const SpeedCase cases[] = {
       {"squared speed just below the threshold", 0.04f, 0.0299f, 0, 0},
       {"one component alone below", 0.0499f, 0, 0, 0},
+      {"squared speed exactly at the threshold", 0.03f, 0.04f, 0.03f, 0.04f},
       {"squared speed above the threshold", 0.06f, 0, 0.06f, 0},
       {"slow diagonal above", 0.04f, 0.031f, 0.04f, 0.031f},
       {"fast positive x capped", 250000, 0, 100000, 0},
@@ -161,6 +162,7 @@ TEST(Motion, RestRuleAndOneSidedSpeedCap) {
       {"fast negative y kept", 0, -250000, 0, -250000},
       {"exactly the cap", 100000, 100000, 100000, 100000},
   };
+  ASSERT_EQ(0.03f * 0.03f + 0.04f * 0.04f, 0.0025f);
   for (const SpeedCase& c : cases) {
     Ball ball = ballAt(500, 300, 5, 80, 0, c.vx, c.vy);
     moveBall(ball, noTime, 0.12f, configurationA);
