@@ -101,4 +101,20 @@ TEST(WorkerStartFailure, WorkersStartedBeforeTheFailureFinishTheirWork) {
   }
 }
 
+TEST(WorkerStartFailure, EverySubStepStartsSixWorkersEvenWithNoBalls) {
+  // Two frames of configuration B make exactly 2 * 25 * 6 starts: a failure injected after that
+  // many is never reached, one injected a start earlier ends the run.
+  for (const bool withBalls : {false, true}) {
+    const std::int64_t starts = 2 * 25 * startsPerSubStep;
+    for (const std::int64_t successfulStarts : {starts, starts - 1}) {
+      sim_test::ScriptedWorld app(configurationB, withBalls ? fourCouples() : std::vector<Ball>{});
+      injectWorkerStartFailure(successfulStarts);
+      const olc::rcode result = testing_support::runHeadless(app, sim_test::framesWith({{}, {}}));
+      injectWorkerStartFailure(-1);
+      EXPECT_EQ(result, successfulStarts == starts ? olc::OK : olc::FAIL)
+          << (withBalls ? "with balls, " : "no balls, ") << successfulStarts << " starts allowed";
+    }
+  }
+}
+
 }  // namespace
