@@ -100,7 +100,7 @@ ToolResult runToolWith(const BuildConfiguration& configuration, const std::strin
 
 struct ConfigurationRun {
   BuildConfiguration configuration;
-  std::uint64_t frames;  // one in C: its contact pass is the costliest by far
+  std::uint64_t frames;  // few: C starts 600 threads a frame, slow under the thread sanitizer
 };
 
 void PrintTo(const ConfigurationRun& run, std::ostream* out) {
@@ -132,8 +132,8 @@ TEST_P(EndToEnd, ToolReachesTheStateOfTheProgramAfterTheSameInputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryConfiguration, EndToEnd,
-                         testing::Values(ConfigurationRun{configurationA, 3}, ConfigurationRun{configurationB, 8},
-                                         ConfigurationRun{configurationC, 1}, ConfigurationRun{configurationD, 3}),
+                         testing::Values(ConfigurationRun{configurationA, 5}, ConfigurationRun{configurationB, 8},
+                                         ConfigurationRun{configurationC, 3}, ConfigurationRun{configurationD, 5}),
                          [](const testing::TestParamInfo<ConfigurationRun>& run) {
                            return std::string(1, run.param.configuration.name);
                          });
