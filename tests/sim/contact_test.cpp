@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/contact_pass.hpp"
+#include "sim/integration_pass.hpp"
 #include "tests/sim/sim_test_balls.hpp"
 
 namespace {
@@ -157,6 +158,20 @@ TEST(ContactPass, SpawnedBallsOnOnePointEndExactlyTouching) {
   EXPECT_EQ(balls[1].x, 538.0f);
   // Exactly touching, so the reverse test passes too and moves nothing.
   EXPECT_EQ(indicesOf(pairs, balls), (std::vector<IndexPair>{{0, 1}, {1, 0}}));
+}
+
+TEST(ContactPass, NearlyCoincidentCentresThrowTheSecondBallFarAndTheWallBringsItBack) {
+  // D is tiny against the overlap, so q moves by far more than half of it: beyond the left wall.
+  std::vector<Ball> balls = {ballAt(500, 300, 10, 400, 0), ballAt(std::nextafter(500.0f, 0.0f), 300, 10, 400, 1, -2, 0)};
+  std::vector<CollisionPair> pairs;
+  EXPECT_EQ(sim_test::floatingPointTrapsOf([&] { contactPassBrute(balls, pairs); }), 0);
+  EXPECT_EQ(indicesOf(pairs, balls), (std::vector<IndexPair>{{0, 1}}));
+  EXPECT_NEAR(balls[0].x, 510.0f, 1e-3f);  // p: half the overlap, straight away from q
+  EXPECT_LT(balls[1].x, -1e5f);            // q: thrown beyond the left wall
+  EXPECT_TRUE(std::isfinite(balls[1].x));
+  moveBall(balls[1], 0.0f, 0.12f, configurationB);
+  EXPECT_EQ(balls[1].x, 10.0f);
+  EXPECT_EQ(balls[1].vx, -2.0f * -0.62f);
 }
 
 }  // namespace
