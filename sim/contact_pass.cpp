@@ -16,8 +16,10 @@ void separatePair(Ball& p, Ball& q, float dx, float dy) {
   const float o = ((distance - p.radius) - q.radius) * separationShare;
   if (distance == 0.0f) {
     // Coincident centres give no direction to push along. Push them apart along x instead,
-    // p to the right and q to the left by half the overlap each, so that they end exactly
-    // touching: nothing divides by zero, and balls dropped on one spot do not stay fused.
+    // p to the right and q to the left by half the overlap each, so that they end touching: exactly
+    // for whole numbers such as two balls dropped with X, otherwise to the rounding of the new
+    // centres, where a pair left a hair inside is met again by the reverse test. Nothing divides
+    // by zero, and balls dropped on one spot do not stay fused.
     p.x = p.x - o;
     q.x = q.x + o;
     return;
