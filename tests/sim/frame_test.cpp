@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -156,6 +157,33 @@ TEST(FrameContacts, SpawnedBallsOnOnePointArePushedApartWithoutNonNumbers) {
   ASSERT_EQ(balls.size(), 2u);
   const float dx = balls[0].x - balls[1].x, dy = balls[0].y - balls[1].y;
   EXPECT_GE(dx * dx + dy * dy, 83.0f * 83.0f);  // apart, up to the overlap of one sub-step
+}
+
+TEST(FrameTimeScale, SameElapsedTimeAdvancesEveryConfigurationAlike) {
+  // A frame is elapsed * timeScale of simulated time however many sub-steps divide it; what a
+  // sub-step adds unscaled, the pull, grows with their number.
+  std::vector<std::pair<std::int32_t, float>> pullBySubSteps;
+  for (const BuildConfiguration& configuration : allConfigurations) {
+    SCOPED_TRACE(configuration.name);
+    const RunRecord fall = runFrames(configuration, {ballAt(500, 100, 5, 200, 0, 0, 0, 7000)}, framesWith({{}}));
+    const float t = normalElapsed;
+    const auto n = static_cast<float>(configuration.subStepCount);
+    EXPECT_NEAR(fall.frames[0].balls[0].vy, 7000.0f * t, 1e-3f);
+    // Semi-implicit Euler over n steps: g t^2 (1 + 1/n) / 2.
+    EXPECT_NEAR(fall.frames[0].balls[0].y, 100.0f + 0.5f * 7000.0f * t * t * (1.0f + 1.0f / n), 1e-3f);
+
+    // Weightless, held 10 pixels below its centre: each sub-step adds up to 0.28 * 10.
+    const RunRecord pull =
+        runFrames(configuration, {ballAt(500, 100, 20, 200, 0, 0, 0, 0)}, framesWith({{.x = 500, .y = 110, .left = true}}));
+    const float vy = pull.frames[0].balls[0].vy;
+    EXPECT_GT(vy / n, 2.5f);
+    EXPECT_LE(vy / n, 2.8f);
+    pullBySubSteps.emplace_back(configuration.subStepCount, vy);
+  }
+  std::sort(pullBySubSteps.begin(), pullBySubSteps.end());
+  for (std::size_t i = 1; i < pullBySubSteps.size(); ++i) {
+    EXPECT_GT(pullBySubSteps[i].second, pullBySubSteps[i - 1].second) << pullBySubSteps[i].first << " sub-steps";
+  }
 }
 
 }  // namespace
