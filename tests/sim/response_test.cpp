@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "sim/response_pass.hpp"
@@ -44,30 +45,45 @@ TEST(ResolvePair, WorkedExamples) {
 }
 
 TEST(ResolvePair, FollowsTheStatedOrderOfOperations) {
-  // An oblique pair with unequal masses: every intermediate rounds, so the bits pin the order.
-  std::vector<Ball> balls = {ballAt(100.25f, 200.5f, 7, 123.4f, 0, 3.7f, -1.3f),
-                             ballAt(109.1f, 206.3f, 5, 77.7f, 1, -2.9f, 4.1f)};
-  const Ball b1 = balls[0], b2 = balls[1];
-  resolvePair({{&balls[0], &balls[1]}}, 0);
+  // Oblique pairs with unequal masses and untidy numbers: every intermediate rounds, so the bits
+  // pin the order. Over the cases, each other grouping of the last products must show up.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> offset(-15.0f, 15.0f);
+  std::uniform_real_distribution<float> speed(-40.0f, 40.0f);
+  std::uniform_real_distribution<float> mass(40.0f, 300.0f);
+  int factorGroupedWithNormal = 0;  // (k * m) * (n * 0.96)
+  int massGroupedWithNormal = 0;    // (k * (m * n)) * 0.96
+  for (int i = 0; i < 200; ++i) {
+    std::vector<Ball> balls = {ballAt(100.0f + offset(random), 200.0f + offset(random), 7, mass(random), 0,
+                                      speed(random), speed(random)),
+                               ballAt(100.0f + offset(random), 200.0f + offset(random), 5, mass(random), 1,
+                                      speed(random), speed(random))};
+    const Ball b1 = balls[0], b2 = balls[1];
+    resolvePair({{&balls[0], &balls[1]}}, 0);
 
-  const float ox = b1.x - b2.x, oy = b1.y - b2.y;
-  const float d = std::sqrt(ox * ox + oy * oy);
-  const float nx = (b2.x - b1.x) / d, ny = (b2.y - b1.y) / d;
-  const float a = ((b1.vy - b2.vy) * ny) + ((b1.vx - b2.vx) * nx);
-  const float k = (a + a) / (b1.mass + b2.mass);
-  EXPECT_EQ(bitsOf(balls[0].vx), bitsOf(b1.vx - ((k * b2.mass) * nx) * 0.96f));
-  EXPECT_EQ(bitsOf(balls[0].vy), bitsOf(b1.vy - ((k * b2.mass) * ny) * 0.96f));
-  EXPECT_EQ(bitsOf(balls[1].vx), bitsOf(b2.vx + ((k * b1.mass) * nx) * 0.96f));
-  EXPECT_EQ(bitsOf(balls[1].vy), bitsOf(b2.vy + ((k * b1.mass) * ny) * 0.96f));
+    const float ox = b1.x - b2.x, oy = b1.y - b2.y;
+    const float d = std::sqrt(ox * ox + oy * oy);
+    const float nx = (b2.x - b1.x) / d, ny = (b2.y - b1.y) / d;
+    const float a = ((b1.vy - b2.vy) * ny) + ((b1.vx - b2.vx) * nx);
+    const float k = (a + a) / (b1.mass + b2.mass);
+    const float expected[] = {b1.vx - ((k * b2.mass) * nx) * 0.96f, b1.vy - ((k * b2.mass) * ny) * 0.96f,
+                              b2.vx + ((k * b1.mass) * nx) * 0.96f, b2.vy + ((k * b1.mass) * ny) * 0.96f};
+    const float actual[] = {balls[0].vx, balls[0].vy, balls[1].vx, balls[1].vy};
+    for (int j = 0; j < 4; ++j) ASSERT_EQ(bitsOf(actual[j]), bitsOf(expected[j])) << "case " << i << " value " << j;
+    factorGroupedWithNormal += bitsOf(b1.vx - (k * b2.mass) * (nx * 0.96f)) != bitsOf(expected[0]) ? 1 : 0;
+    massGroupedWithNormal += bitsOf(b2.vy + (k * (b1.mass * ny)) * 0.96f) != bitsOf(expected[3]) ? 1 : 0;
 
-  // In exact arithmetic: momentum kept, tangential speed kept, normal speed times -0.92.
-  const auto normalSpeed = [&](const Ball& p, const Ball& q) { return (p.vx - q.vx) * nx + (p.vy - q.vy) * ny; };
-  const auto tangentSpeed = [&](const Ball& p) { return -p.vx * ny + p.vy * nx; };
-  EXPECT_NEAR(normalSpeed(balls[0], balls[1]), -0.92f * a, 1e-4);
-  EXPECT_NEAR(tangentSpeed(balls[0]), tangentSpeed(b1), 1e-4);
-  EXPECT_NEAR(tangentSpeed(balls[1]), tangentSpeed(b2), 1e-4);
-  EXPECT_NEAR(b1.mass * balls[0].vx + b2.mass * balls[1].vx, b1.mass * b1.vx + b2.mass * b2.vx, 1e-2);
-  EXPECT_NEAR(b1.mass * balls[0].vy + b2.mass * balls[1].vy, b1.mass * b1.vy + b2.mass * b2.vy, 1e-2);
+    // In exact arithmetic: momentum kept, tangential speed kept, normal speed times -0.92.
+    const auto normalSpeed = [&](const Ball& p, const Ball& q) { return (p.vx - q.vx) * nx + (p.vy - q.vy) * ny; };
+    const auto tangentSpeed = [&](const Ball& p) { return -p.vx * ny + p.vy * nx; };
+    EXPECT_NEAR(normalSpeed(balls[0], balls[1]), -0.92f * a, 1e-3);
+    EXPECT_NEAR(tangentSpeed(balls[0]), tangentSpeed(b1), 1e-3);
+    EXPECT_NEAR(tangentSpeed(balls[1]), tangentSpeed(b2), 1e-3);
+    EXPECT_NEAR(b1.mass * balls[0].vx + b2.mass * balls[1].vx, b1.mass * b1.vx + b2.mass * b2.vx, 0.05);
+    EXPECT_NEAR(b1.mass * balls[0].vy + b2.mass * balls[1].vy, b1.mass * b1.vy + b2.mass * b2.vy, 0.05);
+  }
+  EXPECT_GT(factorGroupedWithNormal, 0) << "the cases cannot tell the groupings apart";
+  EXPECT_GT(massGroupedWithNormal, 0) << "the cases cannot tell the groupings apart";
 }
 
 TEST(ResolvePair, PairListedTwiceActsTwiceOnTheVelocitiesLeftByTheFirst) {
