@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -172,6 +173,47 @@ TEST(ContactPass, NearlyCoincidentCentresThrowTheSecondBallFarAndTheWallBringsIt
   moveBall(balls[1], 0.0f, 0.12f, configurationB);
   EXPECT_EQ(balls[1].x, 10.0f);
   EXPECT_EQ(balls[1].vx, -2.0f * -0.62f);
+}
+
+TEST(ContactPass, SeparationFollowsTheStatedOrderOfOperations) {
+  // Two overlapping balls at untidy offsets near the origin, where the fine spacing of the floats
+  // keeps the rounding of each step visible: the bits of both new centres pin the order, and over
+  // the cases each other grouping must show up.
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> offset(-9.0f, 9.0f);
+  std::uniform_real_distribution<float> radius(2.0f, 8.0f);
+  int radiiSummedFirst = 0;    // (D - (rp + rq)) * 0.5
+  int ratioTakenFirst = 0;     // dx * (o / D)
+  int cases = 0;
+  while (cases < 200) {
+    const Ball p = ballAt(1.0f + offset(random), 2.0f + offset(random), radius(random), 100, 0);
+    const Ball q = ballAt(1.0f + offset(random), 2.0f + offset(random), radius(random), 100, 1);
+    const float dx = p.x - q.x, dy = p.y - q.y;
+    const float reach = p.radius + q.radius;
+    if (!(reach * reach >= dx * dx + dy * dy)) continue;
+    ++cases;
+    std::vector<Ball> balls = {p, q};
+    std::vector<CollisionPair> pairs;
+    contactPassBrute(balls, pairs);
+    ASSERT_FALSE(pairs.empty());
+
+    const float d = std::sqrt(dx * dx + dy * dy);
+    const float o = ((d - p.radius) - q.radius) * 0.5f;
+    const float px = p.x - (dx * o) / d;
+    const float py = p.y - (dy * o) / d;
+    const float qx = q.x + ((px - q.x) * o) / d;
+    const float qy = q.y + ((py - q.y) * o) / d;
+    if (pairs.size() == 1) {  // a second entry would have moved them again
+      ASSERT_EQ(bitsOf(balls[0].x), bitsOf(px)) << "case " << cases;
+      ASSERT_EQ(bitsOf(balls[0].y), bitsOf(py)) << "case " << cases;
+      ASSERT_EQ(bitsOf(balls[1].x), bitsOf(qx)) << "case " << cases;
+      ASSERT_EQ(bitsOf(balls[1].y), bitsOf(qy)) << "case " << cases;
+    }
+    radiiSummedFirst += bitsOf((d - (p.radius + q.radius)) * 0.5f) != bitsOf(o) ? 1 : 0;
+    ratioTakenFirst += bitsOf(p.x - dx * (o / d)) != bitsOf(px) ? 1 : 0;
+  }
+  EXPECT_GT(radiiSummedFirst, 0) << "the cases cannot tell the groupings apart";
+  EXPECT_GT(ratioTakenFirst, 0) << "the cases cannot tell the groupings apart";
 }
 
 }  // namespace

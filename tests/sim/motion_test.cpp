@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 
 #include "sim/integration_pass.hpp"
 #include "tests/sim/sim_test_balls.hpp"
@@ -185,6 +186,35 @@ TEST(Motion, CapLooksAtTheVelocityAfterTheWalls) {
   moveBall(ball, noTime, 0.12f, configurationA);
   EXPECT_EQ(ball.x, 10.0f);
   EXPECT_EQ(ball.vx, 100000.0f);
+}
+
+TEST(Motion, FreeMotionFollowsTheStatedOrderOfOperations) {
+  // Balls in open space with untidy velocities, masses and gravities: the bits pin every grouping,
+  // and over the cases each other grouping of the drag must show up.
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> speed(-300.0f, 300.0f);
+  std::uniform_real_distribution<float> mass(40.0f, 300.0f);
+  std::uniform_real_distribution<float> gravity(0.0f, 12000.0f);
+  std::uniform_real_distribution<float> elapsed(0.005f, 0.05f);
+  int dragRatioFirst = 0;  // -vx * (0.62 / mass)
+  for (int i = 0; i < 200; ++i) {
+    const Ball start = ballAt(580, 330, 5, mass(random), 0, speed(random), speed(random), gravity(random));
+    const float e = elapsed(random);
+    const float timeScale = i % 2 == 0 ? 0.12f : 0.024f;
+    Ball ball = start;
+    moveBall(ball, e, timeScale, configurationD);
+
+    const float ax = (-start.vx * 0.62f) / start.mass;
+    const float vx = start.vx + increment(ax, e, timeScale, 50);
+    const float vy = start.vy + increment(start.gravity, e, timeScale, 50);
+    ASSERT_EQ(bitsOf(ball.ax), bitsOf(ax)) << i;
+    ASSERT_EQ(bitsOf(ball.vx), bitsOf(vx)) << i;
+    ASSERT_EQ(bitsOf(ball.vy), bitsOf(vy)) << i;
+    ASSERT_EQ(bitsOf(ball.x), bitsOf(start.x + increment(vx, e, timeScale, 50))) << i;
+    ASSERT_EQ(bitsOf(ball.y), bitsOf(start.y + increment(vy, e, timeScale, 50))) << i;
+    dragRatioFirst += bitsOf(-start.vx * (0.62f / start.mass)) != bitsOf(ax) ? 1 : 0;
+  }
+  EXPECT_GT(dragRatioFirst, 0) << "the cases cannot tell the groupings apart";
 }
 
 }  // namespace
