@@ -9,7 +9,7 @@ namespace {
 
 // The skin as a share of the largest binned radius. A thicker skin keeps the lists valid through
 // more motion but makes every list, and so every sub-step, longer.
-constexpr float skinShare = 0.3f;
+constexpr float skinShare = 0.6f;
 
 bool withinHalfSkin(const ContactNeighbours& lists, const Ball& ball, std::uint32_t index) {
   const float half = lists.skin * 0.5f;

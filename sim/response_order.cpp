@@ -1,6 +1,15 @@
 #include "sim/response_order.hpp"
 
+#include <thread>
+
 #include "sim/response_pass.hpp"
+
+namespace {
+
+// Polls of another worker's progress before the waiting worker starts yielding between them.
+constexpr std::uint32_t spinPolls = 64;
+
+}  // namespace
 
 void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ball* firstBall, std::size_t ballCount,
                             const std::array<std::int32_t, 4>& counts, SubStepScratch& scratch) {
@@ -30,10 +39,13 @@ void ResponseOrder::waitUntilResolved(std::uint32_t pair, std::size_t worker) {
   if (pair == SubStepScratch::noPair || pair >= bounds[worker]) return;  // none, or earlier in this range
   std::size_t owner = 0;
   while (pair >= bounds[owner + 1]) ++owner;
-  std::atomic<std::uint32_t>& next = progress[owner].next;
-  for (std::uint32_t seen = next.load(std::memory_order_acquire); seen <= pair;
-       seen = next.load(std::memory_order_acquire)) {
-    next.wait(seen, std::memory_order_acquire);
+  const std::atomic<std::uint32_t>& next = progress[owner].next;
+  // The wait is short (a pile's ranges hand on to each other within microseconds), so the worker
+  // polls instead of sleeping: a sleeping waiter would need a wake-up call after every pair the
+  // other worker resolves. It yields the processor between polls, so that on a busy machine the
+  // worker it waits for can run.
+  for (std::uint32_t polls = 0; next.load(std::memory_order_acquire) <= pair; ++polls) {
+    if (polls >= spinPolls) std::this_thread::yield();
   }
 }
 
@@ -44,7 +56,6 @@ void ResponseOrder::run(std::size_t worker, const std::vector<CollisionPair>& pa
     waitUntilResolved(previousOfSecond[i], worker);
     resolvePair(pairList, i);
     next.store(i + 1, std::memory_order_release);
-    next.notify_all();
   }
 }
 
