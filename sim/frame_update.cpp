@@ -44,14 +44,14 @@ void subStep(BallPhysics& app, float elapsed) {
     // (motion and mouse) is over, so that no ball is touched by both, without paying for two
     // thread starts in a row.
     std::atomic<bool> motionDone{false};
-    std::jthread integrationWorker = startWorker([&app, elapsed, &motionDone, &motionTime] {
+    WorkerThread integrationWorker = startWorker([&app, elapsed, &motionDone, &motionTime] {
       const auto start = Clock::now();
       integrationPass(app, elapsed);
       motionTime = nanosecondsSince(start);
       motionDone.store(true, std::memory_order_release);
       motionDone.notify_one();
     });
-    std::jthread contactWorker = startWorker([&app, &pairList, &motionDone, &contactTime] {
+    WorkerThread contactWorker = startWorker([&app, &pairList, &motionDone, &contactTime] {
       motionDone.wait(false, std::memory_order_acquire);
       const auto start = Clock::now();
       contactPass(app, pairList);
@@ -68,11 +68,11 @@ void subStep(BallPhysics& app, float elapsed) {
   {
     // Started in order 0 to 3: a worker depends only on lower ranges, so if a start fails the
     // workers already running can still finish and be joined.
-    std::array<std::jthread, 4> responseWorkers;
+    std::array<WorkerThread, 4> responseWorkers;
     for (std::size_t j = 0; j < responseWorkers.size(); ++j) {
       responseWorkers[j] = startWorker([&pairList, j, &order] { responsePass(pairList, j, order); });
     }
-    for (std::jthread& worker : responseWorkers) worker.join();
+    for (WorkerThread& worker : responseWorkers) worker.join();
   }
 
   FrameProfile& profile = app.profile;

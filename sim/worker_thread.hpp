@@ -8,12 +8,38 @@ namespace worker_detail {
 void beforeStart();  // throws std::system_error when a start failure has been injected
 }
 
+// A worker thread that joins when it goes out of scope. Unlike std::jthread it carries no stop
+// state, which would cost one more allocation with every start.
+class WorkerThread {
+ public:
+  WorkerThread() = default;
+  template <class Work>
+  explicit WorkerThread(Work&& work) : thread(std::forward<Work>(work)) {}
+  WorkerThread(WorkerThread&&) noexcept = default;
+  WorkerThread& operator=(WorkerThread&& other) noexcept {
+    if (thread.joinable()) thread.join();
+    thread = std::move(other.thread);
+    return *this;
+  }
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+  ~WorkerThread() {
+    if (thread.joinable()) thread.join();
+  }
+
+  void join() { thread.join(); }
+  bool joinable() const { return thread.joinable(); }
+
+ private:
+  std::thread thread;
+};
+
 // Starts one worker of a sub-step. The returned thread joins when it goes out of scope, so a
 // failure part-way through starting a sub-step's workers still waits for the ones already running.
 template <class Work>
-std::jthread startWorker(Work&& work) {
+WorkerThread startWorker(Work&& work) {
   worker_detail::beforeStart();
-  return std::jthread(std::forward<Work>(work));
+  return WorkerThread(std::forward<Work>(work));
 }
 
 // For tests: the start after `successfulStarts` more starts fails as if the system had no thread
