@@ -115,6 +115,7 @@ std::string benchmarkName(const char* what, const BuildConfiguration& configurat
 // Collects the contact pass times from the benchmark library's own measurement.
 class ContactCollector : public benchmark::ConsoleReporter {
  public:
+  ContactCollector() : ConsoleReporter(OO_Tabular) {}  // no colours: the output goes to a file too
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const std::string name = run.benchmark_name();
