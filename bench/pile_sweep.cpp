@@ -17,6 +17,7 @@ constexpr std::int32_t timedFrames = 5;
 constexpr float massPerRadius = 40.0f;       // as in the starting field
 constexpr float pileGravity = 7000.0f;
 constexpr float rowHeightShare = 0.8660254f;  // hexagonal packing: rows sqrt(3)/2 diameters apart
+constexpr float spacingShare = 1.05f;  // a little room between neighbours: gravity closes it
 
 // `rows` rows of touching balls of the base radius on the floor, each row shifted by a radius.
 std::vector<Ball> pile(const BuildConfiguration& configuration, std::int32_t rows) {
@@ -25,8 +26,8 @@ std::vector<Ball> pile(const BuildConfiguration& configuration, std::int32_t row
   const auto width = static_cast<float>(configuration.screenWidth);
   const auto floor = static_cast<float>(configuration.screenHeight);
   for (std::int32_t row = 0; row < rows; ++row) {
-    const float y = floor - r - static_cast<float>(row) * 2.0f * r * rowHeightShare;
-    for (float x = r + (row % 2 == 0 ? 0.0f : r); x + r <= width; x += 2.0f * r) {
+    const float y = floor - r - static_cast<float>(row) * 2.0f * r * rowHeightShare * spacingShare;
+    for (float x = r + (row % 2 == 0 ? 0.0f : r); x + r <= width; x += 2.0f * r * spacingShare) {
       Ball ball;
       ball.x = x;
       ball.y = y;
@@ -60,9 +61,9 @@ void sweepFrameAgainstBalls(const std::string& path) {
   for (const BuildConfiguration& configuration : allConfigurations) {
     const auto r = static_cast<float>(configuration.radiusBase);
     const auto maxRows = static_cast<std::int32_t>(
-        (static_cast<float>(configuration.screenHeight) - 2.0f * r) / (2.0f * r * rowHeightShare)) + 1;
+        (static_cast<float>(configuration.screenHeight) - 2.0f * r) / (2.0f * r * rowHeightShare * spacingShare)) + 1;
     std::fprintf(out, "# configuration %c\n", configuration.name);
-    const std::int32_t rowStep = std::max(1, maxRows / 16);
+    const std::int32_t rowStep = std::max(1, maxRows / 40);
     for (std::int32_t rows = rowStep;; rows = std::min(rows + rowStep, maxRows)) {
       const std::vector<Ball> balls = pile(configuration, rows);
       const double ms = frameMs(configuration, balls);

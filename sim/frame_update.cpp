@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "app/ball_physics.hpp"
@@ -49,10 +50,11 @@ void subStep(BallPhysics& app, float elapsed) {
       integrationPass(app, elapsed);
       motionTime = nanosecondsSince(start);
       motionDone.store(true, std::memory_order_release);
-      motionDone.notify_one();
     });
     WorkerThread contactWorker = startWorker([&app, &pairList, &motionDone, &contactTime] {
-      motionDone.wait(false, std::memory_order_acquire);
+      // The motion takes microseconds: poll for its end, yielding so that on a busy machine the
+      // integration worker can run, rather than sleep and wait for a wake-up call.
+      while (!motionDone.load(std::memory_order_acquire)) std::this_thread::yield();
       const auto start = Clock::now();
       contactPass(app, pairList);
       contactTime = nanosecondsSince(start);
