@@ -1,7 +1,6 @@
 #include "sim/worker_thread.hpp"
 
 #include <atomic>
-#include <cerrno>
 #include <system_error>
 
 namespace {
@@ -12,7 +11,8 @@ void worker_detail::beforeStart() {
   if (startsBeforeFailure.load(std::memory_order_relaxed) < 0) return;
   if (startsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 0) {
     startsBeforeFailure.store(-1, std::memory_order_relaxed);
-    throw std::system_error(EAGAIN, std::generic_category(), "cannot start a worker thread");
+    // What std::thread raises when the system has no thread to give.
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 namespace worker_detail {
-void beforeStart();  // throws std::system_error when a start failure has been injected
+void beforeStart();  // throws std::system_error, as std::thread does, when a start failure has been injected
 }
 
 // A worker thread that joins when it goes out of scope. Unlike std::jthread it carries no stop
@@ -36,10 +37,16 @@ class WorkerThread {
 
 // Starts one worker of a sub-step. The returned thread joins when it goes out of scope, so a
 // failure part-way through starting a sub-step's workers still waits for the ones already running.
+// The thread library's error gives only the system's reason; the one raised here also says what
+// could not be done, since it ends the run and is what the user is shown.
 template <class Work>
 WorkerThread startWorker(Work&& work) {
-  worker_detail::beforeStart();
-  return WorkerThread(std::forward<Work>(work));
+  try {
+    worker_detail::beforeStart();
+    return WorkerThread(std::forward<Work>(work));
+  } catch (const std::system_error& error) {
+    throw std::system_error(error.code(), "cannot start a worker thread");
+  }
 }
 
 // For tests: the start after `successfulStarts` more starts fails as if the system had no thread

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "sim/integration_pass.hpp"
@@ -65,7 +66,11 @@ TEST(WorkerStartFailure, EndsTheRunCleanlyWithTheCause) {
   for (const Case& c : cases) {
     const FailedRun run = runWithStartFailure(c.successfulStarts);
     EXPECT_EQ(run.result, olc::FAIL) << c.name;
+    // What failed, and the system's reason.
     EXPECT_NE(run.error.find("cannot start a worker thread"), std::string::npos) << c.name << ": " << run.error;
+    EXPECT_NE(run.error.find(std::make_error_code(std::errc::resource_unavailable_try_again).message()),
+              std::string::npos)
+        << c.name << ": " << run.error;
     EXPECT_EQ(run.framesPresented, c.framesPresented) << c.name;
     for (const Ball& ball : run.balls) EXPECT_FALSE(sim_test::anyNonNumber(ball)) << c.name;
   }
