@@ -12,7 +12,7 @@ namespace {
 
 constexpr float frameTime = 1.0f / 60.0f;
 constexpr double stopAtMs = 50.0;            // the sweep ends once a frame takes longer than this
-constexpr std::int32_t warmFrames = 10;      // for the pile to press together before timing
+constexpr std::int32_t warmFrames = 30;      // for the rows to fall together into a pile before timing
 constexpr std::int32_t timedFrames = 5;
 constexpr float massPerRadius = 40.0f;       // as in the starting field
 constexpr float pileGravity = 7000.0f;
@@ -63,7 +63,7 @@ void sweepFrameAgainstBalls(const std::string& path) {
     const auto maxRows = static_cast<std::int32_t>(
         (static_cast<float>(configuration.screenHeight) - 2.0f * r) / (2.0f * r * rowHeightShare * spacingShare)) + 1;
     std::fprintf(out, "# configuration %c\n", configuration.name);
-    const std::int32_t rowStep = std::max(1, maxRows / 40);
+    const std::int32_t rowStep = std::max(1, maxRows / 20);
     for (std::int32_t rows = rowStep;; rows = std::min(rows + rowStep, maxRows)) {
       const std::vector<Ball> balls = pile(configuration, rows);
       const double ms = frameMs(configuration, balls);
