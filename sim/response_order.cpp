@@ -1,27 +1,20 @@
 #include "sim/response_order.hpp"
 
+#include <atomic>
 #include <thread>
 
 #include "sim/response_pass.hpp"
 
-namespace {
-
-// Polls of another worker's progress before the waiting worker starts yielding between them.
-constexpr std::uint32_t spinPolls = 64;
-
-}  // namespace
-
 void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ball* firstBall, std::size_t ballCount,
                             const std::array<std::int32_t, 4>& counts, SubStepScratch& scratch) {
   bounds[0] = 0;
-  for (std::size_t j = 0; j < 4; ++j) {
-    bounds[j + 1] = bounds[j] + static_cast<std::uint32_t>(counts[j]);
-    progress[j].next.store(bounds[j], std::memory_order_relaxed);
-  }
+  for (std::size_t j = 0; j < 4; ++j) bounds[j + 1] = bounds[j] + static_cast<std::uint32_t>(counts[j]);
 
   const std::size_t pairCount = pairList.size();
   scratch.previousPairOfFirst.resize(pairCount);
   scratch.previousPairOfSecond.resize(pairCount);
+  scratch.pairResolved.assign(pairCount, 0);
+  scratch.pairsSetAside.resize(pairCount);
   scratch.lastPairOfBall.assign(ballCount, SubStepScratch::noPair);
   for (std::size_t i = 0; i < pairCount; ++i) {
     const auto first = static_cast<std::size_t>(pairList[i].first - firstBall);
@@ -33,29 +26,52 @@ void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ba
   }
   previousOfFirst = scratch.previousPairOfFirst.data();
   previousOfSecond = scratch.previousPairOfSecond.data();
+  resolved = scratch.pairResolved.data();
+  setAside = scratch.pairsSetAside.data();
 }
 
-void ResponseOrder::waitUntilResolved(std::uint32_t pair, std::size_t worker) {
-  if (pair == SubStepScratch::noPair || pair >= bounds[worker]) return;  // none, or earlier in this range
-  std::size_t owner = 0;
-  while (pair >= bounds[owner + 1]) ++owner;
-  const std::atomic<std::uint32_t>& next = progress[owner].next;
-  // The wait is short (a pile's ranges hand on to each other within microseconds), so the worker
-  // polls instead of sleeping: a sleeping waiter would need a wake-up call after every pair the
-  // other worker resolves. It yields the processor between polls, so that on a busy machine the
-  // worker it waits for can run.
-  for (std::uint32_t polls = 0; next.load(std::memory_order_acquire) <= pair; ++polls) {
-    if (polls >= spinPolls) std::this_thread::yield();
-  }
+bool ResponseOrder::ready(std::uint32_t pair) const {
+  const auto done = [this](std::uint32_t other) {
+    return other == SubStepScratch::noPair ||
+           std::atomic_ref<std::uint8_t>(resolved[other]).load(std::memory_order_acquire) != 0;
+  };
+  return done(previousOfFirst[pair]) && done(previousOfSecond[pair]);
+}
+
+void ResponseOrder::resolve(const std::vector<CollisionPair>& pairList, std::uint32_t pair) {
+  resolvePair(pairList, pair);
+  std::atomic_ref<std::uint8_t>(resolved[pair]).store(1, std::memory_order_release);
 }
 
 void ResponseOrder::run(std::size_t worker, const std::vector<CollisionPair>& pairList) {
-  std::atomic<std::uint32_t>& next = progress[worker].next;
+  // The slots of this range's own pairs hold what it sets aside, so the workers never share one.
+  std::uint32_t* const waiting = setAside + bounds[worker];
+  std::uint32_t waitingCount = 0;
   for (std::uint32_t i = bounds[worker]; i < bounds[worker + 1]; ++i) {
-    waitUntilResolved(previousOfFirst[i], worker);
-    waitUntilResolved(previousOfSecond[i], worker);
-    resolvePair(pairList, i);
-    next.store(i + 1, std::memory_order_release);
+    // A pair waits behind every earlier pair of this range that is still set aside and shares a
+    // ball with it; ready() sees that, since such a pair is the nearest lower one on that ball.
+    if (ready(i)) {
+      resolve(pairList, i);
+    } else {
+      waiting[waitingCount++] = i;
+    }
+  }
+  // The lowest unresolved pair of all always has its predecessors resolved, so every sweep of
+  // some worker makes progress and this ends. The set-aside list stays in increasing order, so a
+  // chain set aside is resolved in one sweep once its head is free.
+  while (waitingCount > 0) {
+    std::uint32_t kept = 0;
+    for (std::uint32_t k = 0; k < waitingCount; ++k) {
+      const std::uint32_t pair = waiting[k];
+      if (ready(pair)) {
+        resolve(pairList, pair);
+      } else {
+        waiting[kept++] = pair;
+      }
+    }
+    // Nothing freed yet: another worker has to get on first, so let it have the processor.
+    if (kept == waitingCount) std::this_thread::yield();
+    waitingCount = kept;
   }
 }
 

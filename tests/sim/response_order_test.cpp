@@ -63,8 +63,9 @@ TEST(ResponseOrder, FourWorkersGiveTheBitsOfIndexOrder) {
   struct Shape {
     std::size_t balls, pairs;
   };
-  // From a few pairs on two balls (every pair depends on the one before) to many on many.
-  const Shape shapes[] = {{2, 1}, {2, 3}, {2, 7}, {3, 10}, {5, 103}, {12, 400}, {60, 2000}};
+  // From a few pairs on two balls (every pair depends on the one before) to many on many, and
+  // sparse lists where most pairs of a range share no ball with another range.
+  const Shape shapes[] = {{2, 1}, {2, 3}, {2, 7}, {3, 10}, {5, 103}, {12, 400}, {60, 2000}, {400, 300}, {1000, 2000}};
   std::uint32_t seed = 1;
   for (const Shape& shape : shapes) {
     for (int repeat = 0; repeat < 20; ++repeat, ++seed) {
