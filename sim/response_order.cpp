@@ -1,5 +1,6 @@
 #include "sim/response_order.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -13,7 +14,10 @@ void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ba
   const std::size_t pairCount = pairList.size();
   scratch.previousPairOfFirst.resize(pairCount);
   scratch.previousPairOfSecond.resize(pairCount);
-  scratch.pairResolved.assign(pairCount, 0);
+  // resize, not assign: it grows the storage geometrically, so it stops growing once it has
+  // met the largest pair list.
+  scratch.pairResolved.resize(pairCount);
+  std::fill(scratch.pairResolved.begin(), scratch.pairResolved.end(), std::uint8_t{0});
   scratch.pairsSetAside.resize(pairCount);
   scratch.lastPairOfBall.assign(ballCount, SubStepScratch::noPair);
   for (std::size_t i = 0; i < pairCount; ++i) {
