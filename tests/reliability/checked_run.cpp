@@ -1,0 +1,82 @@
+#include "tests/reliability/checked_run.hpp"
+
+#include <vector>
+
+#include "app/ball_physics.hpp"
+#include "engine/headless_platform.hpp"
+#include "tests/reliability/world_invariants.hpp"
+
+namespace reliability {
+
+RunOutcome runChecked(const BuildConfiguration& configuration, const Script& script) {
+  const CreatedBalls created = createdBalls(configuration);
+  const std::vector<std::size_t> presses = spawnPressCounts(script);
+  const std::vector<olc::FrameSample> samples = scriptSamples(script);
+
+  RunOutcome outcome;
+  BallPhysics app(configuration);
+  // Once an invariant has broken the source runs dry, so the run stops after that frame.
+  olc::HeadlessPlatform platform([&](std::uint64_t frame) -> std::optional<olc::FrameSample> {
+    if (outcome.violation || frame >= samples.size()) return std::nullopt;
+    return samples[frame];
+  });
+  platform.afterFrame = [&](std::uint64_t frame, const olc::Sprite&) {
+    if (outcome.violation) return;
+    FrameExpectation expectation;
+    expectation.ballCount = created.startingField.size() + presses[frame];
+    expectation.spaceHeld = script[frame].isDown(Control::space);
+    expectation.nextElapsed = frame + 1 < script.size() ? script[frame + 1].elapsed : script[frame].elapsed;
+    if (auto violation = findViolation(app, created, expectation)) {
+      outcome.violation = "after frame " + std::to_string(frame) + ": " + *violation;
+      outcome.failingFrame = frame;
+    }
+  };
+
+  if (app.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true) != olc::OK) {
+    outcome.violation = "Construct refused the screen size";
+    return outcome;
+  }
+  const olc::rcode result = app.Start(platform);
+  outcome.framesRun = platform.framesPresented();
+  if (outcome.violation) return outcome;
+
+  const std::size_t end = endingFrame(script);
+  const std::uint64_t expectedFrames = end < script.size() ? end + 1 : script.size();
+  if (result != olc::OK) {
+    outcome.violation = "the run failed: " + app.LastError();
+    outcome.failingFrame = outcome.framesRun;
+  } else if (outcome.framesRun != expectedFrames) {
+    outcome.violation = "the run ended after " + std::to_string(outcome.framesRun) + " frames, expected " +
+                        std::to_string(expectedFrames);
+    outcome.failingFrame = static_cast<std::size_t>(expectedFrames);
+  }
+  return outcome;
+}
+
+Script shrinkScript(const BuildConfiguration& configuration, Script script, std::size_t runBudget) {
+  std::size_t runs = 1;
+  const RunOutcome first = runChecked(configuration, script);
+  if (!first.violation) return script;
+  if (first.failingFrame + 1 < script.size()) script.resize(first.failingFrame + 1);
+
+  // Drop ever smaller runs of consecutive frames; whatever still fails without them was not needed.
+  for (std::size_t chunk = script.size() / 2; chunk >= 1 && runs < runBudget; chunk /= 2) {
+    std::size_t start = 0;
+    while (start + chunk <= script.size() && script.size() > 1 && runs < runBudget) {
+      Script candidate = script;
+      candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(start),
+                      candidate.begin() + static_cast<std::ptrdiff_t>(start + chunk));
+      ++runs;
+      const RunOutcome outcome = candidate.empty() ? RunOutcome{} : runChecked(configuration, candidate);
+      if (outcome.violation) {
+        if (outcome.failingFrame + 1 < candidate.size()) candidate.resize(outcome.failingFrame + 1);
+        script = std::move(candidate);
+      } else {
+        start += chunk;
+      }
+    }
+  }
+  return script;
+}
+
+}  // namespace reliability

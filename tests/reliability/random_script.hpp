@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/build_configuration.hpp"
+#include "engine/platform.hpp"
+
+namespace reliability {
+
+// The controls a script can press and release, in the order the script text names them.
+enum class Control : std::uint8_t { left, right, x, space, escape };
+inline constexpr std::size_t controlCount = 5;
+inline constexpr std::array<const char*, controlCount> controlNames{"left", "right", "x", "space", "escape"};
+
+// The state of every control and the pointer in one frame, and the frame's elapsed time. A script
+// is a list of these; its text says only what changed from one frame to the next.
+struct ScriptFrame {
+  float elapsed = 0.0f;
+  std::int32_t mouseX = 0;
+  std::int32_t mouseY = 0;
+  std::array<bool, controlCount> down{};
+
+  bool isDown(Control control) const { return down[static_cast<std::size_t>(control)]; }
+};
+
+using Script = std::vector<ScriptFrame>;
+
+// A small deterministic generator (splitmix64), so that a seed names the same script everywhere.
+struct ScriptRandom {
+  std::uint64_t state;
+  std::uint64_t next();
+  double unit();                                   // [0, 1)
+  std::int32_t below(std::int32_t bound);          // [0, bound)
+  bool chance(double probability) { return unit() < probability; }
+};
+
+// A script of `frameCount` frames for `configuration`: the pointer jumps anywhere on the screen,
+// to its corners and edges and to the spawn point of the X key; every control goes down and up
+// at random, often together with others; elapsed times range from 0 to 2 s with a share of both
+// ends. ESC is pressed, rarely, and then ends the run early.
+Script generateScript(std::uint64_t seed, std::size_t frameCount, const BuildConfiguration& configuration);
+
+// The script as balls-sim reads it: lines `F move X Y`, `F press C`, `F release C` and
+// `F elapsed S`, frames counted from 0, every frame's elapsed time written out.
+std::string scriptText(const Script& script);
+
+// The same frames as the headless platform takes them.
+std::vector<olc::FrameSample> scriptSamples(const Script& script);
+
+// For every frame, how many balls the X key has added by its end (a press is a frame in which X
+// is down and was up in the frame before).
+std::vector<std::size_t> spawnPressCounts(const Script& script);
+
+// The first frame whose ESC press ends the run, or the script's length when there is none.
+std::size_t endingFrame(const Script& script);
+
+}  // namespace reliability
