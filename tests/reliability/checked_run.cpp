@@ -7,14 +7,34 @@
 #include "tests/reliability/world_invariants.hpp"
 
 namespace reliability {
+namespace {
 
-RunOutcome runChecked(const BuildConfiguration& configuration, const Script& script) {
-  const CreatedBalls created = createdBalls(configuration);
+// The application, started from given balls instead of the grid when a run asks for it.
+class ScriptedWorld : public BallPhysics {
+ public:
+  ScriptedWorld(const BuildConfiguration& buildConfiguration, const std::optional<std::vector<Ball>>& balls)
+      : BallPhysics(buildConfiguration), startingBalls(balls) {}
+
+  bool OnUserCreate() override {
+    if (!startingBalls) return BallPhysics::OnUserCreate();
+    ballList = *startingBalls;
+    return true;
+  }
+
+ private:
+  const std::optional<std::vector<Ball>>& startingBalls;
+};
+
+}  // namespace
+
+RunOutcome runChecked(const BuildConfiguration& configuration, const Script& script, const RunOptions& options) {
+  const CreatedBalls created =
+      options.startingBalls ? CreatedBalls{*options.startingBalls} : createdBalls(configuration);
   const std::vector<std::size_t> presses = spawnPressCounts(script);
   const std::vector<olc::FrameSample> samples = scriptSamples(script);
 
   RunOutcome outcome;
-  BallPhysics app(configuration);
+  ScriptedWorld app(configuration, options.startingBalls);
   // Once an invariant has broken the source runs dry, so the run stops after that frame.
   olc::HeadlessPlatform platform([&](std::uint64_t frame) -> std::optional<olc::FrameSample> {
     if (outcome.violation || frame >= samples.size()) return std::nullopt;
@@ -26,7 +46,9 @@ RunOutcome runChecked(const BuildConfiguration& configuration, const Script& scr
     expectation.ballCount = created.startingField.size() + presses[frame];
     expectation.spaceHeld = script[frame].isDown(Control::space);
     expectation.nextElapsed = frame + 1 < script.size() ? script[frame + 1].elapsed : script[frame].elapsed;
-    if (auto violation = findViolation(app, created, expectation)) {
+    std::optional<std::string> violation = findViolation(app, created, expectation);
+    if (!violation && options.extraCheck) violation = options.extraCheck(app, frame);
+    if (violation) {
       outcome.violation = "after frame " + std::to_string(frame) + ": " + *violation;
       outcome.failingFrame = frame;
     }
