@@ -4,6 +4,7 @@
 
 #include "app/ball_physics.hpp"
 #include "engine/headless_platform.hpp"
+#include "tools/balls_sim/input_script.hpp"
 #include "tests/reliability/world_invariants.hpp"
 
 namespace reliability {
@@ -31,9 +32,17 @@ RunOutcome runChecked(const BuildConfiguration& configuration, const Script& scr
   const CreatedBalls created =
       options.startingBalls ? CreatedBalls{*options.startingBalls} : createdBalls(configuration);
   const std::vector<std::size_t> presses = spawnPressCounts(script);
-  const std::vector<olc::FrameSample> samples = scriptSamples(script);
-
   RunOutcome outcome;
+  // The frames go through the text that balls-sim reads and its parser, so that any script found
+  // here can be kept as a file and played again.
+  const ScriptParse parsed = parseScript(scriptText(script), "generated");
+  if (const auto* error = std::get_if<ScriptError>(&parsed)) {
+    outcome.violation = "the generated script does not parse: " + error->describe();
+    return outcome;
+  }
+  const std::vector<olc::FrameSample> samples =
+      frameSamples(std::get<InputScript>(parsed), script.size(), script.empty() ? 0.0f : script.front().elapsed);
+
   ScriptedWorld app(configuration, options.startingBalls);
   // Once an invariant has broken the source runs dry, so the run stops after that frame.
   olc::HeadlessPlatform platform([&](std::uint64_t frame) -> std::optional<olc::FrameSample> {
