@@ -9,6 +9,7 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "sim/worker_thread.hpp"
 #include "tests/support/world_run.hpp"
@@ -50,11 +51,12 @@ int runExpectingFailure(Arrange arrange, const char* expectedMessage, const char
   }
   olc::HeadlessPlatform platform(std::vector<olc::FrameSample>(3, testing_support::idleFrame()));
   if (!arrange()) return couldNotLimit;
+  const std::size_t threadsBefore = threadsOfThisProcess();
   if (app.Start(platform) != olc::FAIL) return runDidNotFail;
   std::fprintf(stderr, "the run failed as it should: %s\n", app.LastError().c_str());
   if (app.LastError().find(expectedMessage) == std::string::npos) return wrongMessage;
   if (foreignMessage != nullptr && app.LastError().find(foreignMessage) != std::string::npos) return wrongMessage;
-  if (threadsOfThisProcess() != 1) return threadLeftBehind;
+  if (threadsOfThisProcess() != threadsBefore) return threadLeftBehind;
   return runFailedCleanly;
 }
 
@@ -87,6 +89,9 @@ TEST_P(InjectedStartFailure, EndsTheRunWithAMessageAndNoThreadLeft) {
   const std::int64_t successfulStarts = GetParam();
   const int status = statusOfChild([successfulStarts] {
     const auto inject = [successfulStarts] {
+      // A sanitizer's runtime may start a helper thread of its own along with the first thread of
+      // the process; one started and joined here keeps that out of the count after the run.
+      std::thread([] {}).join();
       injectWorkerStartFailure(successfulStarts);
       return true;
     };
