@@ -1,6 +1,9 @@
 #include "tests/reliability/random_script.hpp"
 
 #include <cstdio>
+#include <variant>
+
+#include "tools/balls_sim/input_script.hpp"
 
 namespace reliability {
 namespace {
@@ -113,6 +116,34 @@ std::string scriptText(const Script& script) {
     previous = frame;
   }
   return text;
+}
+
+std::optional<Script> scriptFromText(std::string_view text, std::string_view fileName, std::string& error) {
+  const ScriptParse parsed = parseScript(text, fileName);
+  if (const auto* refusal = std::get_if<ScriptError>(&parsed)) {
+    error = refusal->describe();
+    return std::nullopt;
+  }
+  const InputScript& input = std::get<InputScript>(parsed);
+  const std::uint64_t frames = input.events.empty() ? 0 : input.events.back().frame + 1;
+  // s: until the first elapsed event; the scripts kept here name every frame's elapsed time anyway
+  const float firstElapsed = 1.0f / 60.0f;
+  Script script;
+  for (const olc::FrameSample& sample : frameSamples(input, frames, firstElapsed)) {
+    ScriptFrame frame;
+    frame.elapsed = sample.elapsed;
+    frame.mouseX = sample.input.mouseX;
+    frame.mouseY = sample.input.mouseY;
+    frame.down[static_cast<std::size_t>(Control::left)] = sample.input.buttonsDown[0];
+    frame.down[static_cast<std::size_t>(Control::right)] = sample.input.buttonsDown[1];
+    frame.down[static_cast<std::size_t>(Control::x)] = sample.input.keysDown[static_cast<std::size_t>(olc::Key::X)];
+    frame.down[static_cast<std::size_t>(Control::space)] =
+        sample.input.keysDown[static_cast<std::size_t>(olc::Key::SPACE)];
+    frame.down[static_cast<std::size_t>(Control::escape)] =
+        sample.input.keysDown[static_cast<std::size_t>(olc::Key::ESCAPE)];
+    script.push_back(frame);
+  }
+  return script;
 }
 
 std::vector<olc::FrameSample> scriptSamples(const Script& script) {

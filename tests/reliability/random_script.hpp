@@ -3,7 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/build_configuration.hpp"
@@ -47,6 +49,10 @@ Script generateScript(std::uint64_t seed, std::size_t frameCount, const BuildCon
 // The script as balls-sim reads it: lines `F move X Y`, `F press C`, `F release C` and
 // `F elapsed S`, frames counted from 0, every frame's elapsed time written out.
 std::string scriptText(const Script& script);
+
+// A script read back from balls-sim text: its frames run to the last frame that an event names.
+// Nothing, with the parser's line-numbered message in `error`, when the text is refused.
+std::optional<Script> scriptFromText(std::string_view text, std::string_view fileName, std::string& error);
 
 // The same frames as the headless platform takes them.
 std::vector<olc::FrameSample> scriptSamples(const Script& script);
