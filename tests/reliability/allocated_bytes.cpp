@@ -9,7 +9,8 @@
 #endif
 
 #if defined(BALLS_SANITIZER_ALLOCATOR)
-#include <sanitizer/allocator_interface.h>
+// Part of every sanitizer runtime; GCC ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
