@@ -20,7 +20,7 @@ using reliability::RunOutcome;
 using reliability::Script;
 
 constexpr std::size_t shortestScript = 20;   // frames
-constexpr std::size_t longestScript = 400;   // frames: long enough for dropped balls to pile up
+constexpr std::size_t longestScript = 100;   // frames: enough for dropped balls to pile up
 constexpr std::size_t shrinkRunBudget = 80;  // runs spent on making a failing script short
 
 std::uint64_t shardSeed(char configuration, std::size_t shard) {

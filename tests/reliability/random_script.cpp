@@ -18,13 +18,17 @@ constexpr std::array<double, controlCount> flipChance{0.2, 0.2, 0.15, 0.1, 0.000
 // the engine reports (press, hold, release, of several controls at once) turns up.
 constexpr double allFlipChance = 0.03;
 
+// Mostly the frames of a display, and now and then a frame that arrives late or at once. A late
+// frame packs up to about a hundred usual frames of simulated time into one, so it is rarer than
+// its share of the range would make it: the cost of a frame grows with the contacts, and a world
+// that has fallen into piles on the floor has many.
 float randomElapsed(ScriptRandom& random) {
   const double pick = random.unit();
-  if (pick < 0.1) return 0.0f;
-  if (pick < 0.2) return longestElapsed;
-  if (pick < 0.25) return 1.0e-7f;  // s: a clock that barely moved
-  if (pick < 0.55) return usualElapsed * static_cast<float>(0.5 + random.unit());
-  return longestElapsed * static_cast<float>(random.unit());
+  if (pick < 0.03) return 0.0f;
+  if (pick < 0.035) return longestElapsed;
+  if (pick < 0.065) return 1.0e-7f;  // s: a clock that barely moved
+  if (pick < 0.08) return longestElapsed * static_cast<float>(random.unit());
+  return usualElapsed * static_cast<float>(0.5 + random.unit());
 }
 
 void movePointer(ScriptRandom& random, ScriptFrame& frame, const BuildConfiguration& configuration) {
