@@ -105,9 +105,12 @@ std::string scriptText(const Script& script) {
   for (std::size_t f = 0; f < script.size(); ++f) {
     const ScriptFrame& frame = script[f];
     char line[64];
-    // Nine significant digits give back the same float when read.
-    std::snprintf(line, sizeof line, "elapsed %.9g", static_cast<double>(frame.elapsed));
-    appendLine(text, f, line);
+    // The last frame names its elapsed time even when unchanged, so that the text says how many
+    // frames the script has. Nine significant digits give back the same float when read.
+    if (f == 0 || f + 1 == script.size() || frame.elapsed != previous.elapsed) {
+      std::snprintf(line, sizeof line, "elapsed %.9g", static_cast<double>(frame.elapsed));
+      appendLine(text, f, line);
+    }
     if (f == 0 || frame.mouseX != previous.mouseX || frame.mouseY != previous.mouseY) {
       std::snprintf(line, sizeof line, "move %d %d", frame.mouseX, frame.mouseY);
       appendLine(text, f, line);
@@ -130,7 +133,7 @@ std::optional<Script> scriptFromText(std::string_view text, std::string_view fil
   }
   const InputScript& input = std::get<InputScript>(parsed);
   const std::uint64_t frames = input.events.empty() ? 0 : input.events.back().frame + 1;
-  // s: until the first elapsed event; the scripts kept here name every frame's elapsed time anyway
+  // s: until the first elapsed event; the scripts written here name one in their first frame
   const float firstElapsed = 1.0f / 60.0f;
   Script script;
   for (const olc::FrameSample& sample : frameSamples(input, frames, firstElapsed)) {

@@ -47,7 +47,8 @@ struct ScriptRandom {
 Script generateScript(std::uint64_t seed, std::size_t frameCount, const BuildConfiguration& configuration);
 
 // The script as balls-sim reads it: lines `F move X Y`, `F press C`, `F release C` and
-// `F elapsed S`, frames counted from 0, every frame's elapsed time written out.
+// `F elapsed S`, frames counted from 0; the first frame names the pointer and the elapsed time,
+// the last frame its elapsed time again, which marks the script's length.
 std::string scriptText(const Script& script);
 
 // A script read back from balls-sim text: its frames run to the last frame that an event names.

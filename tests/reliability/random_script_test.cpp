@@ -32,6 +32,15 @@ TEST_P(GeneratedScript, TextGivesBackTheSameFrames) {
       ASSERT_EQ(fromText[f].input.keysDown, meant[f].input.keysDown);
       ASSERT_EQ(fromText[f].input.buttonsDown, meant[f].input.buttonsDown);
     }
+    // Read back as a script: the same length, as the last frame's elapsed time marks it.
+    std::string error;
+    const std::optional<reliability::Script> back = reliability::scriptFromText(reliability::scriptText(script), "generated", error);
+    ASSERT_TRUE(back.has_value()) << error;
+    ASSERT_EQ(back->size(), script.size());
+    for (std::size_t f = 0; f < frames; ++f) {
+      ASSERT_EQ((*back)[f].down, script[f].down) << "frame " << f;
+      ASSERT_EQ((*back)[f].elapsed, script[f].elapsed) << "frame " << f;
+    }
   }
 }
 

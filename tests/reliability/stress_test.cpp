@@ -4,15 +4,13 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <limits>
+#include <fstream>
+#include <sstream>
 #include <optional>
-#include <utility>
 #include <string>
 #include <vector>
 
 #include "tests/reliability/checked_run.hpp"
-#include "tests/reliability/stress_scripts.hpp"
-#include "tests/support/world_run.hpp"
 
 // Heavy use that a sandbox sees: many heavy balls on one spot, a ball held for a long time while
 // others rain on it, and balls that start on exactly the same centre. Each must run to the end
@@ -24,10 +22,19 @@ using reliability::RunOptions;
 using reliability::RunOutcome;
 using reliability::Script;
 
-constexpr std::size_t rainBalls = 500;
-constexpr std::size_t holdFrames = 2000;
-constexpr std::size_t holdSpawnEvery = 4;      // frames between X presses while the ball is held
 constexpr std::size_t coincidentFrames = 300;  // enough for the pile to spread out and settle
+
+// One of the scripts under tests/reliability/stress/, which balls-sim also runs to report its
+// time and memory.
+Script stressScript(const std::string& file) {
+  std::ifstream in(std::string(BALLS_STRESS_DIRECTORY) + "/" + file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  std::optional<Script> script = reliability::scriptFromText(text.str(), file, error);
+  if (!script) ADD_FAILURE() << error;
+  return script.value_or(Script{});
+}
 
 RunOutcome runAndReport(const char* what, const BuildConfiguration& configuration, const Script& script,
                         const RunOptions& options = {}) {
@@ -44,34 +51,16 @@ RunOutcome runAndReport(const char* what, const BuildConfiguration& configuratio
 }
 
 TEST(Stress, FiveHundredHeavyBallsOnTheSpawnPoint) {
-  const Script script = reliability::heavyBallRain(configurationB, rainBalls);
+  const Script script = stressScript("B-heavy-ball-rain.txt");
+  ASSERT_EQ(script.size(), 1000u);
   const RunOutcome outcome = runAndReport("500 heavy balls", configurationB, script);
   EXPECT_FALSE(outcome.violation) << *outcome.violation;
   EXPECT_EQ(outcome.framesRun, script.size());
 }
 
-// Where the ball of the starting field nearest to the spawn point is after frame 0, so that a
-// press there in frame 1 picks it and the balls that X drops land next to it.
-std::pair<std::int32_t, std::int32_t> ballNearSpawnAfterFirstFrame(const BuildConfiguration& configuration) {
-  BallPhysics app(configuration);
-  std::pair<std::int32_t, std::int32_t> pointer{};
-  testing_support::runHeadless(app, {testing_support::idleFrame()}, [&](std::uint64_t, const olc::Sprite&) {
-    float nearest = std::numeric_limits<float>::infinity();
-    for (const Ball& ball : app.ballList) {
-      const float dx = ball.x - configuration.spawnX();
-      const float dy = ball.y - configuration.spawnY();
-      if (dx * dx + dy * dy < nearest) {
-        nearest = dx * dx + dy * dy;
-        pointer = {static_cast<std::int32_t>(ball.x), static_cast<std::int32_t>(ball.y)};
-      }
-    }
-  });
-  return pointer;
-}
-
 TEST(Stress, BallHeldWhileXDropsBallsNextToIt) {
-  const auto [x, y] = ballNearSpawnAfterFirstFrame(configurationB);
-  const Script script = reliability::holdWhileSpawning(x, y, holdFrames, holdSpawnEvery);
+  const Script script = stressScript("B-ball-held-under-x.txt");
+  ASSERT_EQ(script.size(), 2000u);
   RunOptions options;
   // The left button stays down from frame 1 on, so the ball picked then stays picked.
   std::optional<std::int32_t> held;
