@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Caps, RealStartFailure,
                          testing::Values(AddressSpaceCap{"NoRoomForTheEngineThread", 2u << 20,
                                                          "cannot start the engine thread", nullptr},
                                          AddressSpaceCap{"RoomForTheEngineThreadAndOneWorker", 20u << 20,
-                                                         "Resource temporarily unavailable", "engine thread"}),
+                                                         "cannot start a worker thread", "engine thread"}),
                          [](const testing::TestParamInfo<AddressSpaceCap>& test) { return std::string(test.param.name); });
 
 }  // namespace
