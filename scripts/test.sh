@@ -6,7 +6,9 @@
 #   thread   ThreadSanitizer                                 build/thread
 # Usage: bash scripts/test.sh [release] [address] [thread]   (no argument: all three, in that order)
 # Any sanitizer report fails the run. Tests labelled `long` are left out here; run them with
-# `ctest --test-dir build/address -L long`.
+# `ctest --test-dir build/address -L long`. The ThreadSanitizer build also leaves out the `stress`
+# label: those runs take tens of minutes under it, and the random-input runs drive the same
+# threads through every path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-dependencies.sh
@@ -30,5 +32,7 @@ for variant in "${variants[@]}"; do
   echo "== $variant build"
   cmake -S . -B "build/$variant" -G Ninja -DBALLS_WERROR=ON "${options[@]}"
   cmake --build "build/$variant" -j "$jobs"
-  ctest --test-dir "build/$variant" --output-on-failure -j "$jobs" -LE long
+  excluded=long
+  [ "$variant" = thread ] && excluded='long|stress'
+  ctest --test-dir "build/$variant" --output-on-failure -j "$jobs" -LE "$excluded"
 done
