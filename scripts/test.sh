@@ -6,9 +6,9 @@
 #   thread   ThreadSanitizer                                 build/thread
 # Usage: bash scripts/test.sh [release] [address] [thread]   (no argument: all three, in that order)
 # Any sanitizer report fails the run. Tests labelled `long` are left out here; run them with
-# `ctest --test-dir build/address -L long`. The ThreadSanitizer build also leaves out the `stress`
-# label: those runs take tens of minutes under it, and the random-input runs drive the same
-# threads through every path.
+# `ctest --test-dir build/address -L long`. The sanitizer builds also leave out the `stress` label:
+# those runs take tens of minutes under them (`ctest --test-dir build/address -L stress` by hand),
+# and the random-input runs drive the same code and threads through every path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-dependencies.sh
@@ -33,6 +33,6 @@ for variant in "${variants[@]}"; do
   cmake -S . -B "build/$variant" -G Ninja -DBALLS_WERROR=ON "${options[@]}"
   cmake --build "build/$variant" -j "$jobs"
   excluded=long
-  [ "$variant" = thread ] && excluded='long|stress'
+  [ "$variant" = release ] || excluded='long|stress'
   ctest --test-dir "build/$variant" --output-on-failure -j "$jobs" -LE "$excluded"
 done
