@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t mostFrames = 48;       // keeps one input to about a second in configuration C
+constexpr std::size_t mostFrames = 12;       // frames: a world in piles costs about a second a frame in C under ASan
 constexpr float longestElapsed = 2.0f;       // s: the longest frame the program is promised
 constexpr std::size_t shrinkRunBudget = 40;  // runs spent on making a failing script short
 
