@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "engine/pixel_game_engine.hpp"
+#include "engine/sdl_input.hpp"
 
 namespace olc {
 
@@ -27,24 +28,6 @@ namespace {
 // How long the entry thread sleeps in the event queue when nothing happens. A lost wake-up
 // (full event queue) costs at most this much delay, never a stall.
 constexpr int idleWaitMilliseconds = 10;
-
-std::optional<Key> keyFor(SDL_Keycode code) {
-  switch (code) {
-    case SDLK_x: return Key::X;
-    case SDLK_SPACE: return Key::SPACE;
-    case SDLK_ESCAPE: return Key::ESCAPE;
-    default: return std::nullopt;
-  }
-}
-
-std::optional<std::size_t> buttonFor(std::uint8_t sdlButton) {
-  switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return std::nullopt;
-  }
-}
 
 // The caller prints this on one line, so SDL's message must not break it.
 std::string sdlFailure(const char* what) {
@@ -176,34 +159,14 @@ void SdlPlatform::handleEvent(const SDL_Event& event, std::atomic<bool>& running
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         // A window manager may apply the full-screen request after the window exists.
         view = fitWholeMultiple(event.window.data1, event.window.data2, settings.screenWidth, settings.screenHeight);
+        repaintNeeded = true;
       }
       return;
     default:
       break;
   }
   std::lock_guard lock(mutex);
-  switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      if (std::optional<Key> key = keyFor(event.key.keysym.sym)) {
-        rawInput.keysDown[static_cast<std::size_t>(*key)] = event.type == SDL_KEYDOWN;
-      }
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      if (std::optional<std::size_t> button = buttonFor(event.button.button)) {
-        rawInput.buttonsDown[*button] = event.type == SDL_MOUSEBUTTONDOWN;
-      }
-      rawInput.mouseX = windowToImage(event.button.x, view.offsetX, view.scaleX);
-      rawInput.mouseY = windowToImage(event.button.y, view.offsetY, view.scaleY);
-      break;
-    case SDL_MOUSEMOTION:
-      rawInput.mouseX = windowToImage(event.motion.x, view.offsetX, view.scaleX);
-      rawInput.mouseY = windowToImage(event.motion.y, view.offsetY, view.scaleY);
-      break;
-    default:
-      break;
-  }
+  recordInputEvent(rawInput, event, view);
 }
 
 bool SdlPlatform::showHandedOver() {
