@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -115,9 +116,14 @@ Screenshot takeScreenshot(Display* display) {
   shot.width = attributes.width;
   shot.height = attributes.height;
   shot.pixels.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height));
+  // A 24-bit screen keeps a pixel in 32 bits; read those straight from the image's rows.
+  const bool packed = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
   for (std::int32_t y = 0; y < shot.height; ++y) {
+    const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
     for (std::int32_t x = 0; x < shot.width; ++x) {
-      const unsigned long value = XGetPixel(image.get(), x, y);
+      std::uint32_t word = 0;
+      if (packed) std::memcpy(&word, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof word);
+      const unsigned long value = packed ? word : XGetPixel(image.get(), x, y);
       shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) + static_cast<std::size_t>(x)] =
           Rgb{static_cast<std::uint8_t>((value & image->red_mask) >> 16),
               static_cast<std::uint8_t>((value & image->green_mask) >> 8),
