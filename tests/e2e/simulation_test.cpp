@@ -201,10 +201,10 @@ TEST_F(ProgramA, XDropsAHeavyBallThatComesToRestOnTheFloor) {
   ASSERT_TRUE(firstSeen) << "no disc of radius 42 after pressing X";
   // The fall from the centre to the heap takes well over a second of real time (the normal time
   // scale is 0.12), so the first look finds it still falling straight down from the spawn point.
-  // (A stray ball bouncing by may nudge it, or touch it and widen where the disc fits.)
-  constexpr std::int32_t firstLookTolerance = 8;
-  EXPECT_NEAR(firstSeen->x, spawnX, firstLookTolerance);
-  EXPECT_GE(firstSeen->y, spawnY - firstLookTolerance);
+  // A stray ball bouncing by may shove it aside (separation ignores mass), all the more in the
+  // long frames of a sanitizer build; the disc still covers the spawn point's column.
+  EXPECT_NEAR(firstSeen->x, spawnX, heavyRadius);
+  EXPECT_GE(firstSeen->y, spawnY - heavyRadius);
   EXPECT_LT(firstSeen->y, highestRestY);
 
   const std::optional<Point> rest = waitForRest();
