@@ -146,11 +146,15 @@ class ProgramA : public testing::Test {
     return false;
   }
 
-  // Presses X, held until the ball shows, and returns where it was first seen.
+  // Presses X, held until the ball shows, and returns where it was first seen. SPACE is held
+  // meanwhile: in slow motion the fall takes about ten seconds instead of two, so that even a
+  // busy machine gets a look at the ball before it lands.
   std::optional<Point> dropHeavyBall() {
     EXPECT_TRUE(waitForClearSpawnPoint()) << "the starting field never fell clear of the spawn point";
     std::optional<Point> firstSeen;
+    pressKey(run->screen.connection(), XK_space, true);
     run->holdKeyUntil(XK_x, [&] { return (firstSeen = heavyBallAt(screenshot())).has_value(); }, windowTimeout);
+    pressKey(run->screen.connection(), XK_space, false);
     return firstSeen;
   }
 
@@ -199,8 +203,7 @@ TEST_F(ProgramA, ShowsBlackDiscsOnMagenta) {
 TEST_F(ProgramA, XDropsAHeavyBallThatComesToRestOnTheFloor) {
   const std::optional<Point> firstSeen = dropHeavyBall();
   ASSERT_TRUE(firstSeen) << "no disc of radius 42 after pressing X";
-  // The fall from the centre to the heap takes well over a second of real time (the normal time
-  // scale is 0.12), so the first look finds it still falling straight down from the spawn point.
+  // The first look finds it still falling straight down from the spawn point.
   // A stray ball bouncing by may shove it aside (separation ignores mass), all the more in the
   // long frames of a sanitizer build; the disc still covers the spawn point's column.
   EXPECT_NEAR(firstSeen->x, spawnX, heavyRadius);
