@@ -4,15 +4,9 @@
 #include <cmath>
 #include <set>
 
-namespace {
+#include "tools/balls_sim/exact_number.hpp"
 
-template <class Number>
-std::optional<Number> exactNumber(std::string_view field) {
-  Number value{};
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
-  return value;
-}
+namespace {
 
 std::string optionText(std::string_view flag, std::string_view value) {
   std::string text(flag);

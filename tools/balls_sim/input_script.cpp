@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "tools/balls_sim/exact_number.hpp"
+
 namespace {
 
 constexpr std::array<std::string_view, controlCount> controlNames{"left", "right", "x", "space", "escape"};
@@ -24,15 +26,6 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
     at = end;
   }
   return fields;
-}
-
-// The whole field must be the number: "12x" or "" is no number.
-template <class Number>
-std::optional<Number> exactNumber(std::string_view field) {
-  Number value{};
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
-  return value;
 }
 
 std::string quoted(std::string_view field) {

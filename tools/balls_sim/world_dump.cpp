@@ -4,20 +4,13 @@
 #include <charconv>
 #include <cstdio>
 
+#include "tools/balls_sim/exact_number.hpp"
 #include "app/ball_physics.hpp"
 
 namespace {
 
 // %.9g of a float needs at most 16 characters ("-1.17549435e-38"); room to spare.
 constexpr std::size_t floatTextCapacity = 32;
-
-template <class Number>
-std::optional<Number> exactNumber(std::string_view field) {
-  Number value{};
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
-  return value;
-}
 
 std::vector<std::string_view> splitFields(std::string_view line) {
   std::vector<std::string_view> fields;
