@@ -213,10 +213,13 @@ TEST_F(ProgramA, XDropsAHeavyBallThatComesToRestOnTheFloor) {
   const std::optional<Point> rest = waitForRest();
   ASSERT_TRUE(rest);
   EXPECT_NEAR(rest->x, spawnX, sidewaysTolerance);
-  // One press adds one ball, however long X was held: no second disc of its size anywhere.
+  // One press adds one ball, however long X was held: no second disc of its size anywhere. The
+  // fits are compared with their middle in the same picture, as the jostled ball drifts between looks.
   const Screenshot shot = screenshot();
+  const std::optional<Point> middle = heavyBallAt(shot);
+  ASSERT_TRUE(middle) << "the heavy ball is gone from the picture";
   for (const Point& centre : discCentres(ImageView{&shot, placementA}, heavyRadius, black)) {
-    EXPECT_LE(std::abs(centre.x - rest->x) + std::abs(centre.y - rest->y), 4)
+    EXPECT_LE(std::abs(centre.x - middle->x) + std::abs(centre.y - middle->y), 4)
         << "another heavy disc at " << centre.x << "," << centre.y;
   }
 }
