@@ -53,7 +53,7 @@ void build(ContactNeighbours& lists, ContactGrid& grid, std::span<const Ball> ba
 }  // namespace
 
 void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList, FastContactScratch& scratch,
-                     float width, float height) {
+                     float width, float height, PairDependencies* dependencies) {
   if (balls.empty()) return;
   ContactNeighbours& lists = scratch.neighbours;
   if (!stillValid(lists, balls)) {
@@ -61,12 +61,36 @@ void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList
     build(lists, scratch.grid, balls);
   }
   const auto count = static_cast<std::uint32_t>(balls.size());
+  lists.discs.resize(count);
+  for (std::uint32_t i = 0; i < count; ++i) lists.discs[i] = {balls[i].x, balls[i].y, balls[i].radius, balls[i].id};
+  const float half = lists.skin * 0.5f;
+  const auto withinHalfSkin = [&lists, half](std::uint32_t index, float x, float y) {
+    return std::fabs(x - lists.builtX[index]) <= half && std::fabs(y - lists.builtY[index]) <= half;
+  };
+  // The tests of testAndSeparate on the packed copy, with p held in registers through its list.
+  // Every move is written through to the ball list at once, so that it is current wherever the
+  // pass may end.
   for (std::uint32_t p = 0; p < count; ++p) {
-    Ball& ball = balls[p];
-    for (std::uint32_t k = lists.start[p]; k < lists.start[p + 1]; ++k) {
+    const std::uint32_t end = lists.start[p + 1];
+    float px = lists.discs[p].x;
+    float py = lists.discs[p].y;
+    const float pr = lists.discs[p].radius;
+    const std::int32_t pid = lists.discs[p].id;
+    for (std::uint32_t k = lists.start[p]; k < end; ++k) {
       const std::uint32_t q = lists.balls[k];
-      if (!testAndSeparate(ball, balls[q], pairList)) continue;
-      if (withinHalfSkin(lists, ball, p) && withinHalfSkin(lists, balls[q], q)) continue;
+      ContactNeighbours::Disc& other = lists.discs[q];
+      if (other.id == pid) continue;  // as the double loop: by id, not by index
+      const float dx = px - other.x;
+      const float dy = py - other.y;
+      if (!centresTouch(dx, dy, pr + other.radius)) continue;
+      pairList.push_back(CollisionPair{&balls[p], &balls[q]});
+      if (dependencies) dependencies->record(p, q);
+      separateCentres(px, py, pr, other.x, other.y, other.radius, dx, dy);
+      balls[p].x = px;
+      balls[p].y = py;
+      balls[q].x = other.x;
+      balls[q].y = other.y;
+      if (withinHalfSkin(p, px, py) && withinHalfSkin(q, other.x, other.y)) continue;
       // A ball has left its skin: the lists no longer cover every contact. The rest of the pass,
       // from the next test of p on, looks its pairs up in a grid of the centres as they are now.
       lists.valid = false;
@@ -75,5 +99,7 @@ void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList
       continueContactPassOnGrid(balls, pairList, scratch.grid, p, q);
       return;
     }
+    lists.discs[p].x = px;
+    lists.discs[p].y = py;
   }
 }

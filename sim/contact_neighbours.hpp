@@ -6,6 +6,7 @@
 
 #include "app/world.hpp"
 #include "sim/contact_grid.hpp"
+#include "sim/pair_dependencies.hpp"
 
 // Neighbour lists that live from one sub-step to the next: for every ball, the balls whose centres
 // lay within the sum of the radii plus a skin of it, on both axes, when the lists were built. As
@@ -18,6 +19,15 @@ struct ContactNeighbours {
   std::vector<float> builtX;         // each ball's centre and radius when the lists were built
   std::vector<float> builtY;
   std::vector<float> builtRadius;
+  // The centres and radii of all balls, packed for the tests of one pass: the pass reads them far
+  // more often than it moves them, and a ball's whole record would take more than twice the cache.
+  struct Disc {
+    float x;
+    float y;
+    float radius;
+    std::int32_t id;
+  };
+  std::vector<Disc> discs;
   bool valid = false;
   // How often the lists were built and how often a pass had to finish on the grid: for the
   // benchmarks, which show how well the skin fits the motion.
@@ -33,6 +43,7 @@ struct FastContactScratch {
 
 // The contact pass of ContactMethod::fast: the pairs and the centres of contactPassBrute, bit for
 // bit. It runs on the neighbour lists while they hold; when a ball moves too far it finishes the
-// pass on the grid and builds new lists at the start of the next.
+// pass on the grid and builds new lists at the start of the next. The pairs it finds on the lists
+// are also recorded in `dependencies`, when given.
 void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList, FastContactScratch& scratch,
-                     float width, float height);
+                     float width, float height, PairDependencies* dependencies = nullptr);

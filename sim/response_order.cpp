@@ -12,31 +12,21 @@ void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ba
   for (std::size_t j = 0; j < 4; ++j) bounds[j + 1] = bounds[j] + static_cast<std::uint32_t>(counts[j]);
 
   const std::size_t pairCount = pairList.size();
-  scratch.previousPairOfFirst.resize(pairCount);
-  scratch.previousPairOfSecond.resize(pairCount);
   // resize, not assign: it grows the storage geometrically, so it stops growing once it has
   // met the largest pair list.
   scratch.pairResolved.resize(pairCount);
   std::fill(scratch.pairResolved.begin(), scratch.pairResolved.end(), std::uint8_t{0});
   scratch.pairsSetAside.resize(pairCount);
-  scratch.lastPairOfBall.assign(ballCount, SubStepScratch::noPair);
-  for (std::size_t i = 0; i < pairCount; ++i) {
-    const auto first = static_cast<std::size_t>(pairList[i].first - firstBall);
-    const auto second = static_cast<std::size_t>(pairList[i].second - firstBall);
-    scratch.previousPairOfFirst[i] = scratch.lastPairOfBall[first];
-    scratch.previousPairOfSecond[i] = scratch.lastPairOfBall[second];
-    scratch.lastPairOfBall[first] = static_cast<std::uint32_t>(i);
-    scratch.lastPairOfBall[second] = static_cast<std::uint32_t>(i);
-  }
-  previousOfFirst = scratch.previousPairOfFirst.data();
-  previousOfSecond = scratch.previousPairOfSecond.data();
+  scratch.dependencies.complete(pairList, firstBall, ballCount);
+  previousOfFirst = scratch.dependencies.previousOfFirst();
+  previousOfSecond = scratch.dependencies.previousOfSecond();
   resolved = scratch.pairResolved.data();
   setAside = scratch.pairsSetAside.data();
 }
 
 bool ResponseOrder::ready(std::uint32_t pair) const {
   const auto done = [this](std::uint32_t other) {
-    return other == SubStepScratch::noPair ||
+    return other == PairDependencies::noPair ||
            std::atomic_ref<std::uint8_t>(resolved[other]).load(std::memory_order_acquire) != 0;
   };
   return done(previousOfFirst[pair]) && done(previousOfSecond[pair]);

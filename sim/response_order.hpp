@@ -20,7 +20,7 @@
 // Per-ball locks alone would leave the order to chance.
 class ResponseOrder {
  public:
-  // Engine thread, while no worker runs: finds each pair's predecessors on its two balls.
+  // Engine thread, while no worker runs: completes each pair's predecessors on its two balls.
   void prepare(const std::vector<CollisionPair>& pairList, const Ball* firstBall, std::size_t ballCount,
                const std::array<std::int32_t, 4>& counts, SubStepScratch& scratch);
 

@@ -34,10 +34,15 @@ void gridPass(std::span<Ball> balls, std::vector<CollisionPair>& pairs, FastCont
   contactPassGrid(balls, pairs, scratch.grid, width, height);
 }
 
+void listPass(std::span<Ball> balls, std::vector<CollisionPair>& pairs, FastContactScratch& scratch, float width,
+              float height) {
+  contactPassFast(balls, pairs, scratch, width, height);
+}
+
 }  // namespace
 
 const FastForm gridForm{"grid", gridPass};
-const FastForm listForm{"neighbour lists", contactPassFast};
+const FastForm listForm{"neighbour lists", listPass};
 
 std::string compareOnePass(const FastForm& form, std::vector<Ball>& balls, FastContactScratch& scratch, float width,
                            float height, std::vector<CollisionPair>& fastPairs) {
