@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sim/contact_pass.hpp"
+#include "sim/prefetch.hpp"
 
 namespace {
 
@@ -16,16 +17,25 @@ bool withinHalfSkin(const ContactNeighbours& lists, const Ball& ball, std::uint3
   return std::fabs(ball.x - lists.builtX[index]) <= half && std::fabs(ball.y - lists.builtY[index]) <= half;
 }
 
-// The lists still hold for these balls: the same number of them, the same radii, and every centre
-// within half the skin of where it was.
-bool stillValid(const ContactNeighbours& lists, std::span<const Ball> balls) {
-  if (!lists.valid || lists.builtX.size() != balls.size()) return false;
-  for (std::uint32_t i = 0; i < balls.size(); ++i) {
+// Packs every ball into the discs of this pass and tells whether the lists still hold for these
+// balls: the same number of them, the same radii, and every centre within half the skin of where
+// it was. This is the pass's first look at the balls, which the integration worker has just
+// written on another core and the separations will move: each line is asked for with the right
+// to write it at once.
+bool packAndCheck(ContactNeighbours& lists, std::span<const Ball> balls) {
+  const auto count = static_cast<std::uint32_t>(balls.size());
+  lists.discs.resize(count);
+  bool valid = lists.valid && lists.builtX.size() == count;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    prefetchForWriting(&balls[i]);
     const Ball& ball = balls[i];
-    if (std::bit_cast<std::uint32_t>(ball.radius) != std::bit_cast<std::uint32_t>(lists.builtRadius[i])) return false;
-    if (!withinHalfSkin(lists, ball, i)) return false;
+    lists.discs[i] = {ball.x, ball.y, ball.radius, ball.id};
+    if (valid && (std::bit_cast<std::uint32_t>(ball.radius) != std::bit_cast<std::uint32_t>(lists.builtRadius[i]) ||
+                  !withinHalfSkin(lists, ball, i))) {
+      valid = false;
+    }
   }
-  return true;
+  return valid;
 }
 
 void build(ContactNeighbours& lists, ContactGrid& grid, std::span<const Ball> balls) {
@@ -56,15 +66,13 @@ void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList
                      float width, float height, PairDependencies* dependencies) {
   if (balls.empty()) return;
   ContactNeighbours& lists = scratch.neighbours;
-  if (!stillValid(lists, balls)) {
+  if (!packAndCheck(lists, balls)) {
     binWorld(scratch.grid, balls, width, height);
     build(lists, scratch.grid, balls);
   }
   const auto count = static_cast<std::uint32_t>(balls.size());
-  lists.discs.resize(count);
-  for (std::uint32_t i = 0; i < count; ++i) lists.discs[i] = {balls[i].x, balls[i].y, balls[i].radius, balls[i].id};
   const float half = lists.skin * 0.5f;
-  const auto withinHalfSkin = [&lists, half](std::uint32_t index, float x, float y) {
+  const auto insideSkin = [&lists, half](std::uint32_t index, float x, float y) {
     return std::fabs(x - lists.builtX[index]) <= half && std::fabs(y - lists.builtY[index]) <= half;
   };
   // The tests of testAndSeparate on the packed copy, with p held in registers through its list.
@@ -90,7 +98,7 @@ void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList
       balls[p].y = py;
       balls[q].x = other.x;
       balls[q].y = other.y;
-      if (withinHalfSkin(p, px, py) && withinHalfSkin(q, other.x, other.y)) continue;
+      if (insideSkin(p, px, py) && insideSkin(q, other.x, other.y)) continue;
       // A ball has left its skin: the lists no longer cover every contact. The rest of the pass,
       // from the next test of p on, looks its pairs up in a grid of the centres as they are now.
       lists.valid = false;
