@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -41,6 +42,16 @@ std::size_t threadsOfThisProcess() {
   return count;
 }
 
+// A thread that has been joined can still be listed for a moment while the kernel finishes its
+// exit; one that was never joined stays. So the count is given a second to come down.
+bool threadCountSettlesAt(std::size_t expected) {
+  for (int look = 0; look < 100; ++look) {
+    if (threadsOfThisProcess() == expected) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 // Runs configuration B for a few frames; `arrange` makes a thread start fail once the engine has
 // been constructed (its draw target allocated) and before it starts.
 template <class Arrange>
@@ -56,7 +67,7 @@ int runExpectingFailure(Arrange arrange, const char* expectedMessage, const char
   std::fprintf(stderr, "the run failed as it should: %s\n", app.LastError().c_str());
   if (app.LastError().find(expectedMessage) == std::string::npos) return wrongMessage;
   if (foreignMessage != nullptr && app.LastError().find(foreignMessage) != std::string::npos) return wrongMessage;
-  if (threadsOfThisProcess() != threadsBefore) return threadLeftBehind;
+  if (!threadCountSettlesAt(threadsBefore)) return threadLeftBehind;
   return runFailedCleanly;
 }
 
