@@ -243,10 +243,12 @@ TEST_F(ProgramA, ALeftPressHeldOnABallDrawsItInTheSelectedColour) {
   const Screenshot held = screenshot();
   pressButton(run->screen.connection(), 1, false);
   ASSERT_TRUE(selected) << "no disc in colour (22, 36, 46) while the button is held";
-  // Held by the pointer, where it was picked up (the small balls around it still jostle it).
-  constexpr std::int32_t heldTolerance = 10;
-  EXPECT_NEAR(selected->x, ball->x, heldTolerance);
-  EXPECT_NEAR(selected->y, ball->y, heldTolerance);
+  // Held under the pointer, which was put where the ball rested: the small balls around it may
+  // have jostled it a little since, but the pointer still lies inside the disc it holds.
+  const std::int32_t offX = selected->x - ball->x;
+  const std::int32_t offY = selected->y - ball->y;
+  EXPECT_LE(offX * offX + offY * offY, heavyRadius * heavyRadius)
+      << "held at " << selected->x << "," << selected->y << ", pointer at " << ball->x << "," << ball->y;
   // Only that one ball, whole: it is the last in the list, so nothing is drawn over it.
   const std::int64_t expected = discPixelsInImage(heavyRadius, *selected, floorY);
   EXPECT_NEAR(static_cast<double>(pixelsOf(held, selectedColour)), static_cast<double>(expected),
