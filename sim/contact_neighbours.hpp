@@ -19,8 +19,8 @@ struct ContactNeighbours {
   std::vector<float> builtX;         // each ball's centre and radius when the lists were built
   std::vector<float> builtY;
   std::vector<float> builtRadius;
-  // The centres and radii of all balls, packed for the tests of one pass: the pass reads them far
-  // more often than it moves them, and a ball's whole record would take more than twice the cache.
+  // The centre, radius and id of every ball, packed for the tests of one pass: the pass reads them
+  // far more often than it moves them, and a ball's whole record would take more than twice the cache.
   struct Disc {
     float x;
     float y;
