@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/ball_physics.hpp"
-#include "bench/allocation_counter.hpp"
+#include "tools/allocation_counter/allocation_counter.hpp"
 #include "bench/bench_states.hpp"
 #include "bench/pile_sweep.hpp"
 #include "sim/contact_pass.hpp"

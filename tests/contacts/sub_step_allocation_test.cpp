@@ -9,7 +9,7 @@
 #include "sim/frame_update.hpp"
 #include "sim/worker_thread.hpp"
 
-#include "tests/contacts/allocation_count.hpp"
+#include "tools/allocation_counter/allocation_counter.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bench/allocation_counter.hpp"
+#include "tools/allocation_counter/allocation_counter.hpp"
 
 #include <atomic>
 #include <cstdlib>
