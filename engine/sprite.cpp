@@ -31,10 +31,6 @@ std::int64_t integerSquareRoot(std::int64_t value) {
   return w;
 }
 
-}  // namespace
-
-namespace {
-
 // Radii up to this are drawn row by row from the centre outwards, each row's half-width found
 // from the previous one's by counting down; larger ones take an exact root per visible row, so
 // that the work stays bounded by the target's height whatever the radius.

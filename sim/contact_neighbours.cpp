@@ -12,9 +12,10 @@ namespace {
 // more motion but makes every list, and so every sub-step, longer.
 constexpr float skinShare = 0.6f;
 
-bool withinHalfSkin(const ContactNeighbours& lists, const Ball& ball, std::uint32_t index) {
+// Ball `index`, now at (x, y), lies within half the skin of where it was when the lists were built.
+bool withinHalfSkin(const ContactNeighbours& lists, std::uint32_t index, float x, float y) {
   const float half = lists.skin * 0.5f;
-  return std::fabs(ball.x - lists.builtX[index]) <= half && std::fabs(ball.y - lists.builtY[index]) <= half;
+  return std::fabs(x - lists.builtX[index]) <= half && std::fabs(y - lists.builtY[index]) <= half;
 }
 
 // Packs every ball into the discs of this pass and tells whether the lists still hold for these
@@ -31,7 +32,7 @@ bool packAndCheck(ContactNeighbours& lists, std::span<const Ball> balls) {
     const Ball& ball = balls[i];
     lists.discs[i] = {ball.x, ball.y, ball.radius, ball.id};
     if (valid && (std::bit_cast<std::uint32_t>(ball.radius) != std::bit_cast<std::uint32_t>(lists.builtRadius[i]) ||
-                  !withinHalfSkin(lists, ball, i))) {
+                  !withinHalfSkin(lists, i, ball.x, ball.y))) {
       valid = false;
     }
   }
@@ -71,10 +72,6 @@ void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList
     build(lists, scratch.grid, balls);
   }
   const auto count = static_cast<std::uint32_t>(balls.size());
-  const float half = lists.skin * 0.5f;
-  const auto insideSkin = [&lists, half](std::uint32_t index, float x, float y) {
-    return std::fabs(x - lists.builtX[index]) <= half && std::fabs(y - lists.builtY[index]) <= half;
-  };
   // The tests of testAndSeparate on the packed copy, with p held in registers through its list.
   // Every move is written through to the ball list at once, so that it is current wherever the
   // pass may end.
@@ -98,7 +95,7 @@ void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList
       balls[p].y = py;
       balls[q].x = other.x;
       balls[q].y = other.y;
-      if (insideSkin(p, px, py) && insideSkin(q, other.x, other.y)) continue;
+      if (withinHalfSkin(lists, p, px, py) && withinHalfSkin(lists, q, other.x, other.y)) continue;
       // A ball has left its skin: the lists no longer cover every contact. The rest of the pass,
       // from the next test of p on, looks its pairs up in a grid of the centres as they are now.
       lists.valid = false;

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "tools/balls_sim/exact_number.hpp"
 #include "app/ball_physics.hpp"
+#include "tools/balls_sim/exact_number.hpp"
 
 namespace {
 
