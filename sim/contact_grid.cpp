@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/contact_pass.hpp"
+#include "sim/contact_kernel.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "sim/contact_pass.hpp"
+#include "sim/contact_kernel.hpp"
 #include "sim/prefetch.hpp"
 
 namespace {

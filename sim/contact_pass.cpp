@@ -1,11 +1,8 @@
 #include "sim/contact_pass.hpp"
 
 #include "app/ball_physics.hpp"
+#include "sim/contact_kernel.hpp"
 #include "sim/contact_neighbours.hpp"
-
-void separatePair(Ball& p, Ball& q, float dx, float dy) {
-  separateCentres(p.x, p.y, p.radius, q.x, q.y, q.radius, dx, dy);
-}
 
 void contactPassBrute(std::span<Ball> balls, std::vector<CollisionPair>& pairList) {
   for (Ball& p : balls) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <span>
 #include <vector>
 
@@ -14,49 +13,3 @@ void contactPass(BallPhysics& app, std::vector<CollisionPair>& pairList);
 
 // The plain double loop over all ordered pairs: the reference behaviour.
 void contactPassBrute(std::span<Ball> balls, std::vector<CollisionPair>& pairList);
-
-// The separation of one pair found in contact, with dx, dy the offset of p from q.
-void separatePair(Ball& p, Ball& q, float dx, float dy);
-
-// The same separation on bare centres: every method that pushes a pair apart goes through it, so
-// that they share each floating-point operation.
-inline void separateCentres(float& px, float& py, float pRadius, float& qx, float& qy, float qRadius, float dx,
-                            float dy);
-
-// The contact test on the offset of the two centres and the sum of their radii: touching counts.
-inline bool centresTouch(float dx, float dy, float reach) { return reach * reach >= dx * dx + dy * dy; }
-
-// One test of the double loop on the centres as they are now: a pair that touches or overlaps is
-// recorded and pushed apart at once.
-inline bool testAndSeparate(Ball& p, Ball& q, std::vector<CollisionPair>& pairList) {
-  if (q.id == p.id) return false;  // by id, not by address: this keeps a ball from meeting itself
-  const float dx = p.x - q.x;
-  const float dy = p.y - q.y;
-  if (!centresTouch(dx, dy, p.radius + q.radius)) return false;
-  pairList.push_back(CollisionPair{&p, &q});
-  separatePair(p, q, dx, dy);
-  return true;
-}
-
-inline void separateCentres(float& px, float& py, float pRadius, float& qx, float& qy, float qRadius, float dx,
-                            float dy) {
-  constexpr float separationShare = 0.5f;  // each ball of a pair moves by about half the overlap
-  const float distance = std::sqrt(dx * dx + dy * dy);
-  const float o = ((distance - pRadius) - qRadius) * separationShare;
-  if (distance == 0.0f) {
-    // Coincident centres give no direction to push along. Push them apart along x instead,
-    // p to the right and q to the left by half the overlap each, so that they end touching: exactly
-    // for whole numbers such as two balls dropped with X, otherwise to the rounding of the new
-    // centres, where a pair left a hair inside is met again by the reverse test. Nothing divides
-    // by zero, and balls dropped on one spot do not stay fused.
-    px = px - o;
-    qx = qx + o;
-    return;
-  }
-  // q is measured from p's new centre but still divided by the old distance: it moves a little
-  // more than half the overlap. Later tests see both moved centres.
-  px = px - (dx * o) / distance;
-  py = py - (dy * o) / distance;
-  qx = qx + ((px - qx) * o) / distance;
-  qy = qy + ((py - qy) * o) / distance;
-}
