@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, where they are missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xdotool x11-utils imagemagick libx11-dev libxtst-dev dpkg-dev desktop-file-utils)
+packages=(cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xdotool x11-utils imagemagick libx11-dev libxtst-dev libgif-dev dpkg-dev desktop-file-utils)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
