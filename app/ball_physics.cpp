@@ -1,17 +1,60 @@
 #include "app/ball_physics.hpp"
 
+#include <utility>
+
+#include "app/draw_world.hpp"
 #include "scene/starting_field.hpp"
 #include "sim/frame_update.hpp"
+#include "sim/keyboard_step.hpp"
 
-BallPhysics::BallPhysics(const BuildConfiguration& buildConfiguration) : configuration(buildConfiguration) {
+namespace {
+
+ButtonState buttonState(olc::HWButton button) { return {button.bPressed, button.bReleased, button.bHeld}; }
+
+}  // namespace
+
+BallPhysics::BallPhysics(const BuildConfiguration& buildConfiguration) : world(buildConfiguration) {
+  sAppName = "Zuvoz!";
+}
+
+BallPhysics::BallPhysics(World startingWorld) : world(std::move(startingWorld)), startingFieldWanted(false) {
   sAppName = "Zuvoz!";
 }
 
 BallPhysics::~BallPhysics() = default;
 
 bool BallPhysics::OnUserCreate() {
-  appendStartingField(ballList, configuration);
+  if (startingFieldWanted) appendStartingField(world.ballList, world.configuration);
   return true;
 }
 
-bool BallPhysics::OnUserUpdate(float elapsed) { return frameUpdate(*this, elapsed); }
+bool BallPhysics::OnUserUpdate(float elapsed) {
+  const auto frameStart = ProfileClock::now();
+  const FrameInput frameInput = readFrameInput(*this);
+  stepFrame(world, frameInput, elapsed);
+
+  const auto drawStart = ProfileClock::now();
+  drawWorld(world, GetDrawTarget());
+  world.profile.drawNanoseconds += nanosecondsSince(drawStart);
+
+  const bool goOn = keyboardStep(world, frameInput);
+  world.profile.frames += 1;
+  world.profile.frameNanoseconds += nanosecondsSince(frameStart);
+  return goOn;
+}
+
+olc::rcode constructEngine(olc::PixelGameEngine& engine, const BuildConfiguration& configuration) {
+  return engine.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true);
+}
+
+FrameInput readFrameInput(const olc::PixelGameEngine& engine) {
+  FrameInput input;
+  input.mouseX = engine.GetMouseX();
+  input.mouseY = engine.GetMouseY();
+  input.leftButton = buttonState(engine.GetMouse(olc::leftMouseButton));
+  input.rightButton = buttonState(engine.GetMouse(olc::rightMouseButton));
+  input.keyX = buttonState(engine.GetKey(olc::Key::X));
+  input.keySpace = buttonState(engine.GetKey(olc::Key::SPACE));
+  input.keyEscape = buttonState(engine.GetKey(olc::Key::ESCAPE));
+  return input;
+}

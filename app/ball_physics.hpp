@@ -1,36 +1,32 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <vector>
-
-#include "app/world.hpp"
 #include "config/build_configuration.hpp"
 #include "engine/pixel_game_engine.hpp"
-#include "sim/contact_method.hpp"
-#include "sim/frame_profile.hpp"
-#include "sim/sub_step_scratch.hpp"
+#include "sim/frame_input.hpp"
+#include "sim/world.hpp"
 
 // The application: the engine calls OnUserCreate once and OnUserUpdate every frame, on its
-// engine thread. The members are plain data that the passes in sim/ work on.
+// engine thread. It owns the world, hands the simulation each frame's input and draws the result.
 class BallPhysics : public olc::PixelGameEngine {
  public:
+  // The program: OnUserCreate lays out the configuration's starting field.
   explicit BallPhysics(const BuildConfiguration& buildConfiguration);
+  // A world made beforehand (by a test or a tool), which OnUserCreate leaves as it is.
+  explicit BallPhysics(World startingWorld);
   ~BallPhysics() override;
 
   bool OnUserCreate() override;
   bool OnUserUpdate(float elapsed) override;
 
-  const BuildConfiguration configuration;  // fixed for the life of the object
-  float timeScale = 1.0f;                  // real frame time to simulated time
-  std::vector<Ball> ballList;
-  // The picked ball as its index (equal to its id), so that it survives the list's growth.
-  std::optional<std::int32_t> selectedBall;
+  World world;
 
-  // How the contact pass finds its pairs; both give the same pairs and the same bits.
-  ContactMethod contactMethod = ContactMethod::fast;
-  // Reused by every sub-step so that the passes allocate nothing but the pair list.
-  SubStepScratch scratch;
-  // Time spent in each pass, summed over frames, for the tools and benchmarks.
-  FrameProfile profile;
+ private:
+  bool startingFieldWanted = true;
 };
+
+// The engine's settings for the configuration, as every run of the application uses them: the
+// screen image one to one, full screen, no vertical synchronisation, whole-multiple scaling.
+olc::rcode constructEngine(olc::PixelGameEngine& engine, const BuildConfiguration& configuration);
+
+// What the simulation reads of the engine's input states in the current frame.
+FrameInput readFrameInput(const olc::PixelGameEngine& engine);

@@ -5,8 +5,7 @@
 
 int main() {
   BallPhysics app(activeConfiguration);
-  if (app.Construct(activeConfiguration.screenWidth, activeConfiguration.screenHeight, 1, 1, true, false, true) !=
-      olc::OK) {
+  if (constructEngine(app, activeConfiguration) != olc::OK) {
     std::fprintf(stderr, "balls: the engine refused the screen size\n");
     return 1;
   }

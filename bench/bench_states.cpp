@@ -1,5 +1,6 @@
 #include "bench/bench_states.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -12,13 +13,8 @@
 #include <thread>
 #include <utility>
 
-#include "app/ball_physics.hpp"
-#include "engine/headless_platform.hpp"
 #include "scene/starting_field.hpp"
-#include "sim/contact_pass.hpp"
-#include "sim/integration_pass.hpp"
-#include "sim/keyboard_step.hpp"
-#include "sim/response_pass.hpp"
+#include "sim/reference_step.hpp"
 
 namespace {
 
@@ -27,40 +23,6 @@ constexpr std::int32_t settleFrames = 1500;     // the pile is at rest well befo
 constexpr std::int32_t heavyBalls = 12;
 constexpr std::int32_t framesBetweenDrops = 2;  // X down one frame, up the next
 constexpr std::int32_t landingFrames = 300;     // for the last heavy ball to fall and sink in
-
-// The frame update with every pass on the calling thread. The response workers are bound to give
-// the result of the pairs in index order, so this is the program's world, without its threads.
-class SequentialPhysics : public BallPhysics {
- public:
-  SequentialPhysics(const BuildConfiguration& buildConfiguration, std::vector<Ball>& world, float timeScaleAtStart)
-      : BallPhysics(buildConfiguration), balls(world) {
-    timeScale = timeScaleAtStart;
-  }
-
-  bool OnUserCreate() override {
-    ballList = std::move(balls);
-    return true;
-  }
-
-  bool OnUserUpdate(float elapsed) override {
-    for (std::int32_t step = 0; step < configuration.subStepCount; ++step) {
-      integrationPass(*this, elapsed);
-      pairList.clear();
-      contactPass(*this, pairList);
-      for (std::size_t i = 0; i < pairList.size(); ++i) resolvePair(pairList, i);
-    }
-    return keyboardStep(*this);
-  }
-
-  bool OnUserDestroy() override {
-    balls = std::move(ballList);
-    return true;
-  }
-
- private:
-  std::vector<Ball>& balls;
-  std::vector<CollisionPair> pairList;
-};
 
 struct Fnv1a {
   std::uint64_t value = 14695981039346656037ull;
@@ -147,16 +109,22 @@ const char* worldName(WorldKind kind) {
 
 void advance(const BuildConfiguration& configuration, std::vector<Ball>& balls, float& timeScale,
              std::int32_t frames, const std::vector<std::int32_t>& xFrames) {
-  std::vector<olc::FrameSample> samples(static_cast<std::size_t>(frames));
-  for (olc::FrameSample& sample : samples) sample.elapsed = frameTime;
-  for (const std::int32_t frame : xFrames) {
-    samples[static_cast<std::size_t>(frame)].input.keysDown[static_cast<std::size_t>(olc::Key::X)] = true;
+  // The reference sub-steps: the response workers are bound to give the result of the pairs in
+  // index order, so this is the program's world, without its threads.
+  World world(configuration);
+  world.ballList = std::move(balls);
+  world.timeScale = timeScale;
+  bool xWasDown = false;
+  for (std::int32_t frame = 0; frame < frames; ++frame) {
+    // X goes down in each of its frames and up in the next, the pointer rests at (0, 0).
+    const bool xDown = std::find(xFrames.begin(), xFrames.end(), frame) != xFrames.end();
+    FrameInput input;
+    input.keyX = ButtonState{xDown && !xWasDown, !xDown && xWasDown, xDown};
+    xWasDown = xDown;
+    referenceFrame(world, input, frameTime);
   }
-  SequentialPhysics app(configuration, balls, timeScale);
-  if (app.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true) != olc::OK) return;
-  olc::HeadlessPlatform platform(std::move(samples));
-  app.Start(platform);
-  timeScale = app.timeScale;
+  balls = std::move(world.ballList);
+  timeScale = world.timeScale;
 }
 
 void makeWorlds(const std::string& cacheDirectory) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 #include "config/build_configuration.hpp"
 
 // The worlds the benchmarks time, made once per run (or read from a cache written by an earlier

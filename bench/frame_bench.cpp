@@ -15,7 +15,6 @@
 #include "bench/bench_states.hpp"
 #include "bench/pile_sweep.hpp"
 #include "sim/contact_pass.hpp"
-#include "sim/frame_update.hpp"
 #include "sim/integration_pass.hpp"
 
 namespace {
@@ -49,22 +48,22 @@ double perFrameMs(std::int64_t nanoseconds, std::uint64_t frames) {
 void frameBenchmark(benchmark::State& state, BuildConfiguration configuration, WorldKind kind) {
   const BenchWorld& world = benchWorld(configuration, kind);
   BallPhysics app(configuration);
-  app.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true);
-  app.ballList = world.balls;
-  app.timeScale = world.timeScale;
-  frameUpdate(app, frameTime);  // grows the scratch storage, builds the neighbour lists
-  app.profile = FrameProfile{};
+  constructEngine(app, configuration);
+  app.world.ballList = world.balls;
+  app.world.timeScale = world.timeScale;
+  app.OnUserUpdate(frameTime);  // grows the scratch storage, builds the neighbour lists
+  app.world.profile = FrameProfile{};
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    app.ballList = world.balls;
-    app.timeScale = world.timeScale;
+    app.world.ballList = world.balls;
+    app.world.timeScale = world.timeScale;
     const std::uint64_t before = allocationCount();
     state.ResumeTiming();
-    frameUpdate(app, frameTime);
+    app.OnUserUpdate(frameTime);
     allocations += allocationCount() - before;
   }
-  const FrameProfile& p = app.profile;
+  const FrameProfile& p = app.world.profile;
   FrameFigures figures;
   figures.balls = static_cast<double>(world.balls.size());
   figures.frameMs = perFrameMs(p.frameNanoseconds, p.frames);
@@ -86,19 +85,19 @@ void frameBenchmark(benchmark::State& state, BuildConfiguration configuration, W
 // One contact pass, on the world as the first integration pass of a frame leaves it.
 void contactBenchmark(benchmark::State& state, BuildConfiguration configuration, WorldKind kind,
                       ContactMethod method) {
-  BallPhysics app(configuration);
-  app.contactMethod = method;
-  app.ballList = benchWorld(configuration, kind).balls;
-  app.timeScale = benchWorld(configuration, kind).timeScale;
-  integrationPass(app, frameTime);
-  const std::vector<Ball> before = app.ballList;
+  World world(configuration);
+  world.contactMethod = method;
+  world.ballList = benchWorld(configuration, kind).balls;
+  world.timeScale = benchWorld(configuration, kind).timeScale;
+  integrationPass(world, FrameInput{}, frameTime);
+  const std::vector<Ball> before = world.ballList;
   std::size_t pairs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    app.ballList = before;
+    world.ballList = before;
     std::vector<CollisionPair> pairList;  // created empty, as in every sub-step
     state.ResumeTiming();
-    contactPass(app, pairList);
+    contactPass(world, pairList);
     pairs = pairList.size();
     benchmark::DoNotOptimize(pairList.data());
   }

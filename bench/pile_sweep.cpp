@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/ball_physics.hpp"
-#include "sim/frame_update.hpp"
 
 namespace {
 
@@ -43,12 +42,12 @@ std::vector<Ball> pile(const BuildConfiguration& configuration, std::int32_t row
 
 double frameMs(const BuildConfiguration& configuration, std::vector<Ball> balls) {
   BallPhysics app(configuration);
-  app.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true);
-  app.ballList = std::move(balls);
-  app.timeScale = 0.12f;
-  for (std::int32_t frame = 0; frame < warmFrames; ++frame) frameUpdate(app, frameTime);
+  constructEngine(app, configuration);
+  app.world.ballList = std::move(balls);
+  app.world.timeScale = 0.12f;
+  for (std::int32_t frame = 0; frame < warmFrames; ++frame) app.OnUserUpdate(frameTime);
   const auto start = std::chrono::steady_clock::now();
-  for (std::int32_t frame = 0; frame < timedFrames; ++frame) frameUpdate(app, frameTime);
+  for (std::int32_t frame = 0; frame < timedFrames; ++frame) app.OnUserUpdate(frameTime);
   const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
   return spent.count() / timedFrames;
 }

@@ -10,7 +10,10 @@ namespace olc {
 enum class Key : std::uint8_t { X, SPACE, ESCAPE };
 inline constexpr std::size_t keyCount = 3;
 
-// Mouse buttons: 0 left, 1 right, 2 middle.
+// Mouse buttons, as GetMouse numbers them.
+inline constexpr std::uint32_t leftMouseButton = 0;
+inline constexpr std::uint32_t rightMouseButton = 1;
+inline constexpr std::uint32_t middleMouseButton = 2;
 inline constexpr std::size_t mouseButtonCount = 3;
 
 // The state of one key or button for the current frame.

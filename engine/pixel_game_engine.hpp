@@ -56,6 +56,7 @@ class PixelGameEngine {
     fillCircle(drawTarget, x, y, radius, p);
   }
   bool Draw(std::int32_t x, std::int32_t y, Pixel p) { return drawTarget.SetPixel(x, y, p); }
+  Sprite& GetDrawTarget() { return drawTarget; }
   const Sprite& GetDrawTarget() const { return drawTarget; }
 
   const std::string& LastError() const { return lastError; }

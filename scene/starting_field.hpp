@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 #include "config/build_configuration.hpp"
 
 // Appends the configuration's starting grid of balls, column by column, each column top down.

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 
 // The working storage of the grid broad phase, kept from one sub-step to the next so that the
 // pass allocates nothing once the buffers have grown to the size of the world.

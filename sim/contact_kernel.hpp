@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 
 // The contact test and the separation of one pair: every way of finding the pairs goes through
 // these, so that they share each floating-point operation and give the same bits.

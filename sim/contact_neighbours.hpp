@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 #include "sim/contact_grid.hpp"
 #include "sim/pair_dependencies.hpp"
 

@@ -1,6 +1,5 @@
 #include "sim/contact_pass.hpp"
 
-#include "app/ball_physics.hpp"
 #include "sim/contact_kernel.hpp"
 #include "sim/contact_neighbours.hpp"
 
@@ -10,16 +9,16 @@ void contactPassBrute(std::span<Ball> balls, std::vector<CollisionPair>& pairLis
   }
 }
 
-void contactPass(BallPhysics& app, std::vector<CollisionPair>& pairList) {
-  app.scratch.dependencies.begin(app.ballList.size());
-  switch (app.contactMethod) {
+void contactPass(World& world, std::vector<CollisionPair>& pairList) {
+  world.scratch.dependencies.begin(world.ballList.size());
+  switch (world.contactMethod) {
     case ContactMethod::brute:
-      contactPassBrute(app.ballList, pairList);
+      contactPassBrute(world.ballList, pairList);
       return;
     case ContactMethod::fast:
-      contactPassFast(app.ballList, pairList, app.scratch.contacts,
-                      static_cast<float>(app.configuration.screenWidth),
-                      static_cast<float>(app.configuration.screenHeight), &app.scratch.dependencies);
+      contactPassFast(world.ballList, pairList, world.scratch.contacts,
+                      static_cast<float>(world.configuration.screenWidth),
+                      static_cast<float>(world.configuration.screenHeight), &world.scratch.dependencies);
       return;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // Time spent in each pass, summed over all frames since the counters were last reset. The
@@ -14,3 +15,9 @@ struct FrameProfile {
   std::int64_t drawNanoseconds = 0;      // drawWorld
   std::int64_t frameNanoseconds = 0;     // the whole of OnUserUpdate
 };
+
+using ProfileClock = std::chrono::steady_clock;
+
+inline std::int64_t nanosecondsSince(ProfileClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(ProfileClock::now() - start).count();
+}

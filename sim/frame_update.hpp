@@ -1,16 +1,19 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
-class BallPhysics;
+#include "sim/frame_input.hpp"
+#include "sim/response_order.hpp"
+#include "sim/world.hpp"
 
-// One frame: subStepCount sub-steps of six workers each, then drawWorld and keyboardStep.
-// Returns keyboardStep's result: false once ESC has been pressed.
-bool frameUpdate(BallPhysics& app, float elapsed);
+// The sub-steps of one frame: subStepCount of them, six workers each. The caller draws the world
+// after it and then runs keyboardStep, so that a ball that X adds is first drawn in the next frame.
+void stepFrame(World& world, const FrameInput& input, float elapsed);
 
-// One sub-step: the integration and contact workers, then four response workers.
-void subStep(BallPhysics& app, float elapsed);
+// One sub-step: the integration and contact workers, then the response workers.
+void subStep(World& world, const FrameInput& input, float elapsed);
 
-// How the pair list is split between the four response workers.
-std::array<std::int32_t, 4> chunkCounts(std::int32_t pairCount);
+// How the pair list is split between the response workers.
+std::array<std::int32_t, responseWorkerCount> chunkCounts(std::int32_t pairCount);

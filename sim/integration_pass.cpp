@@ -1,6 +1,5 @@
 #include "sim/integration_pass.hpp"
 
-#include "app/ball_physics.hpp"
 #include "sim/mouse_step.hpp"
 
 namespace {
@@ -54,8 +53,8 @@ void moveBall(Ball& ball, float elapsed, float timeScale, const BuildConfigurati
   }
 }
 
-void integrationPass(BallPhysics& app, float elapsed) {
-  const float timeScale = app.timeScale;
-  for (Ball& ball : app.ballList) moveBall(ball, elapsed, timeScale, app.configuration);
-  mouseStep(app);
+void integrationPass(World& world, const FrameInput& input, float elapsed) {
+  const float timeScale = world.timeScale;
+  for (Ball& ball : world.ballList) moveBall(ball, elapsed, timeScale, world.configuration);
+  mouseStep(world, input);
 }

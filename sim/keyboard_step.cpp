@@ -1,28 +1,27 @@
 #include "sim/keyboard_step.hpp"
 
-#include "app/ball_physics.hpp"
-
 namespace {
 
-constexpr float heavyBallRadius = 42.0f;     // pixels
-constexpr float heavyBallMass = 48000.0f;
-constexpr float heavyBallGravity = 11500.0f;
 constexpr float normalTimeScale = 0.12f;
-constexpr float slowTimeScale = 0.024f;      // one fifth of the normal scale, while SPACE is held
+constexpr float slowTimeScale = 0.024f;  // one fifth of the normal scale, while SPACE is held
 
 }  // namespace
 
-bool keyboardStep(BallPhysics& app) {
-  if (app.GetKey(olc::Key::X).bPressed) {
-    Ball ball;
-    ball.x = app.configuration.spawnX();
-    ball.y = app.configuration.spawnY();
-    ball.radius = heavyBallRadius;
-    ball.mass = heavyBallMass;
-    ball.gravity = heavyBallGravity;
-    ball.id = static_cast<std::int32_t>(app.ballList.size());
-    app.ballList.push_back(ball);
+Ball heavyBall(const BuildConfiguration& configuration, std::int32_t id) {
+  Ball ball;
+  ball.x = configuration.spawnX();
+  ball.y = configuration.spawnY();
+  ball.radius = heavyBallRadius;
+  ball.mass = heavyBallMass;
+  ball.gravity = heavyBallGravity;
+  ball.id = id;
+  return ball;
+}
+
+bool keyboardStep(World& world, const FrameInput& input) {
+  if (input.keyX.bPressed) {
+    world.ballList.push_back(heavyBall(world.configuration, static_cast<std::int32_t>(world.ballList.size())));
   }
-  app.timeScale = app.GetKey(olc::Key::SPACE).bHeld ? slowTimeScale : normalTimeScale;
-  return !app.GetKey(olc::Key::ESCAPE).bPressed;
+  world.timeScale = input.keySpace.bHeld ? slowTimeScale : normalTimeScale;
+  return !input.keyEscape.bPressed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-class BallPhysics;
+#include "sim/frame_input.hpp"
+#include "sim/world.hpp"
 
 // Selection, pull and flick of a ball with the mouse; the last step of integrationPass.
-void mouseStep(BallPhysics& app);
+void mouseStep(World& world, const FrameInput& input);

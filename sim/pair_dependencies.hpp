@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 
 // For every pair of a sub-step's list, the nearest lower pair that shares its first ball and the
 // one that shares its second: what a response worker waits for to keep the index order.

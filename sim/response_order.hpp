@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 #include "sim/sub_step_scratch.hpp"
+
+// The workers that share a sub-step's collision responses, each over its own range of the pairs.
+inline constexpr std::size_t responseWorkerCount = 4;
 
 // Lets the four response workers run at once and still give exactly the result of resolving the
 // pairs one after another in index order, whatever the timing of the threads.
@@ -22,7 +25,7 @@ class ResponseOrder {
  public:
   // Engine thread, while no worker runs: completes each pair's predecessors on its two balls.
   void prepare(const std::vector<CollisionPair>& pairList, const Ball* firstBall, std::size_t ballCount,
-               const std::array<std::int32_t, 4>& counts, SubStepScratch& scratch);
+               const std::array<std::int32_t, responseWorkerCount>& counts, SubStepScratch& scratch);
 
   // Response worker `worker`: resolves every pair of its range.
   void run(std::size_t worker, const std::vector<CollisionPair>& pairList);
@@ -31,7 +34,7 @@ class ResponseOrder {
   bool ready(std::uint32_t pair) const;
   void resolve(const std::vector<CollisionPair>& pairList, std::uint32_t pair);
 
-  std::array<std::uint32_t, 5> bounds{};  // range j is [bounds[j], bounds[j + 1])
+  std::array<std::uint32_t, responseWorkerCount + 1> bounds{};  // range j is [bounds[j], bounds[j + 1])
   const std::uint32_t* previousOfFirst = nullptr;
   const std::uint32_t* previousOfSecond = nullptr;
   std::uint8_t* resolved = nullptr;   // per pair, 1 once resolved; accessed atomically

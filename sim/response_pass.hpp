@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 
 // The momentum exchange of the pair at `index`.
 void resolvePair(const std::vector<CollisionPair>& pairList, std::size_t index);

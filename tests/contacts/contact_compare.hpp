@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 #include "sim/contact_neighbours.hpp"
 
 namespace contact_compare {

@@ -9,7 +9,6 @@
 
 #include "scene/starting_field.hpp"
 #include "sim/contact_pass.hpp"
-#include "sim/draw_world.hpp"
 #include "sim/integration_pass.hpp"
 #include "sim/keyboard_step.hpp"
 #include "sim/response_pass.hpp"
@@ -160,18 +159,14 @@ std::vector<Ball> packedField() {
 // The whole program, workers and all, with either method, from a crowded start: a dense cloud
 // over the lower half of the screen that bursts apart at once, heavy balls dropped into it, mouse
 // flicks. The same world after every frame.
-class CrowdedPhysics : public BallPhysics {
- public:
-  using BallPhysics::BallPhysics;
-  bool OnUserCreate() override {
-    const auto width = static_cast<float>(configuration.screenWidth);
-    const auto height = static_cast<float>(configuration.screenHeight);
-    const float radius = static_cast<float>(configuration.radiusBase);
-    addCloud(ballList, 0.0f, height / 2.0f, width, height / 2.0f, crowdSize, radius / 2.0f, radius * 1.5f);
-    return true;
-  }
-  std::int32_t crowdSize = 1200;
-};
+World crowdedWorld(const BuildConfiguration& configuration, std::int32_t crowdSize) {
+  World world(configuration);
+  const auto width = static_cast<float>(configuration.screenWidth);
+  const auto height = static_cast<float>(configuration.screenHeight);
+  const float radius = static_cast<float>(configuration.radiusBase);
+  addCloud(world.ballList, 0.0f, height / 2.0f, width, height / 2.0f, crowdSize, radius / 2.0f, radius * 1.5f);
+  return world;
+}
 
 class WholeRuns : public testing::TestWithParam<BuildConfiguration> {};
 
@@ -183,14 +178,13 @@ TEST_P(WholeRuns, BothMethodsGiveTheSameWorldAfterEveryFrame) {
   append(frames, mouseFlicks(configuration, 1, large ? 2 : 4));
   std::vector<std::uint64_t> hashes[2];
   for (const ContactMethod method : {ContactMethod::brute, ContactMethod::fast}) {
-    CrowdedPhysics app(configuration);
-    app.contactMethod = method;
-    app.crowdSize = large ? 2500 : 1200;
+    BallPhysics app(crowdedWorld(configuration, large ? 2500 : 1200));
+    app.world.contactMethod = method;
     auto& record = hashes[method == ContactMethod::fast ? 1 : 0];
     ASSERT_EQ(testing_support::runHeadless(
-                  app, frames, [&](std::uint64_t, const olc::Sprite&) { record.push_back(testing_support::hashWorld(app)); }),
+                  app, frames, [&](std::uint64_t, const olc::Sprite&) { record.push_back(testing_support::hashWorld(app.world)); }),
               olc::OK);
-    EXPECT_GT(app.profile.pairsFound, app.profile.subSteps * 10);  // the crowd really collides
+    EXPECT_GT(app.world.profile.pairsFound, app.world.profile.subSteps * 10);  // the crowd really collides
   }
   EXPECT_EQ(hashes[0].size(), frames.size());
   EXPECT_EQ(hashes[0], hashes[1]);

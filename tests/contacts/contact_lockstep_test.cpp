@@ -10,10 +10,7 @@
 
 #include "scene/starting_field.hpp"
 #include "sim/contact_pass.hpp"
-#include "sim/draw_world.hpp"
-#include "sim/integration_pass.hpp"
-#include "sim/keyboard_step.hpp"
-#include "sim/response_pass.hpp"
+#include "sim/reference_step.hpp"
 #include "tests/contacts/contact_compare.hpp"
 #include "tests/contacts/contact_script.hpp"
 #include "tests/support/world_run.hpp"
@@ -28,54 +25,59 @@ struct Window {
   std::int32_t count;
 };
 
-// Runs the frame update one pass after the other on the engine thread with the fast contact
-// pass. In the checked windows every contact pass is also made with the double loop on a copy of
-// the balls, and the two are compared before the run goes on. The responses are resolved in
-// index order, which is the result the four response workers are bound to give; running the
-// passes on one thread keeps the long stretches between the windows cheap.
-class LockstepPhysics : public BallPhysics {
- public:
-  LockstepPhysics(const BuildConfiguration& buildConfiguration, std::vector<Window> checkedWindows)
-      : BallPhysics(buildConfiguration), windows(std::move(checkedWindows)) {
-    contactMethod = ContactMethod::fast;
-  }
-
-  bool OnUserUpdate(float elapsed) override {
-    const std::int32_t frame = framesRun++;
-    bool checked = false;
-    for (const Window& window : windows) checked = checked || (frame >= window.first && frame < window.first + window.count);
-    const auto width = static_cast<float>(configuration.screenWidth);
-    const auto height = static_cast<float>(configuration.screenHeight);
-    for (std::int32_t step = 0; step < configuration.subStepCount; ++step) {
-      integrationPass(*this, elapsed);
-      if (checked) {
-        const std::string difference = compareOnePass(listForm, ballList, scratch.contacts, width, height, pairList);
-        subStepsChecked += 1;
-        pairsChecked += pairList.size();
-        if (!difference.empty() && firstDifference.empty()) {
-          std::ostringstream where;
-          where << "frame " << frame << ", sub-step " << step << ": " << difference;
-          firstDifference = where.str();
-        }
-      } else {
-        pairList.clear();
-        contactPass(*this, pairList);
-      }
-      for (std::size_t i = 0; i < pairList.size(); ++i) resolvePair(pairList, i);
-    }
-    drawWorld(*this);
-    return keyboardStep(*this);
-  }
-
+// Runs the reference sub-steps (every pass on the calling thread, the responses in index order,
+// which is the result the four response workers are bound to give) with the fast contact pass. In
+// the checked windows every contact pass is also made with the double loop on a copy of the balls,
+// and the two are compared before the run goes on. Running the passes on one thread keeps the long
+// stretches between the windows cheap.
+struct LockstepRun {
   std::string firstDifference;
   std::uint64_t subStepsChecked = 0;
   std::uint64_t pairsChecked = 0;
-
- private:
-  std::vector<Window> windows;
-  std::int32_t framesRun = 0;
-  std::vector<CollisionPair> pairList;
+  std::size_t frames = 0;
+  std::size_t ballCount = 0;  // at the end
 };
+
+bool inWindows(const std::vector<Window>& windows, std::int32_t frame) {
+  bool inWindow = false;
+  for (const Window& window : windows) inWindow = inWindow || (frame >= window.first && frame < window.first + window.count);
+  return inWindow;
+}
+
+LockstepRun runLockstep(const BuildConfiguration& configuration, const std::vector<Window>& windows,
+                        std::vector<olc::FrameSample> samples) {
+  World world(configuration);
+  world.contactMethod = ContactMethod::fast;
+  appendStartingField(world.ballList, configuration);
+  const auto width = static_cast<float>(configuration.screenWidth);
+  const auto height = static_cast<float>(configuration.screenHeight);
+  LockstepRun run;
+  for (const testing_support::RecordedFrame& frame : testing_support::recordFrames(configuration, std::move(samples))) {
+    const auto frameNumber = static_cast<std::int32_t>(run.frames++);
+    const bool checked = inWindows(windows, frameNumber);
+    std::int32_t step = 0;
+    const bool goOn = referenceFrame(world, frame.input, frame.elapsed,
+                                     [&](World& stepped, std::vector<CollisionPair>& pairList) {
+      if (checked) {
+        const std::string difference =
+            compareOnePass(listForm, stepped.ballList, stepped.scratch.contacts, width, height, pairList);
+        run.subStepsChecked += 1;
+        run.pairsChecked += pairList.size();
+        if (!difference.empty() && run.firstDifference.empty()) {
+          std::ostringstream where;
+          where << "frame " << frameNumber << ", sub-step " << step << ": " << difference;
+          run.firstDifference = where.str();
+        }
+      } else {
+        contactPass(stepped, pairList);
+      }
+      step += 1;
+    });
+    if (!goOn) break;
+  }
+  run.ballCount = world.ballList.size();
+  return run;
+}
 
 using namespace contact_script;
 
@@ -110,21 +112,19 @@ class ScriptedLockstep : public testing::TestWithParam<ScriptedRun> {};
 TEST_P(ScriptedLockstep, FastPassGivesThePairsAndCentresOfTheDoubleLoopAfterEverySubStep) {
   const ScriptedRun& run = GetParam();
   const std::vector<olc::FrameSample> frames = script(run);
-  LockstepPhysics app(run.configuration, run.windows);
-  ASSERT_EQ(testing_support::runHeadless(app, frames), olc::OK) << app.LastError();
-  EXPECT_EQ(app.firstDifference, "");
+  const LockstepRun lockstep = runLockstep(run.configuration, run.windows, frames);
+  ASSERT_EQ(lockstep.frames, frames.size());
+  EXPECT_EQ(lockstep.firstDifference, "");
   std::size_t checkedFrames = 0;
   for (std::int32_t frame = 0; frame < static_cast<std::int32_t>(frames.size()); ++frame) {
-    bool inWindow = false;
-    for (const Window& window : run.windows) inWindow = inWindow || (frame >= window.first && frame < window.first + window.count);
-    checkedFrames += inWindow ? 1 : 0;
+    checkedFrames += inWindows(run.windows, frame) ? 1 : 0;
   }
-  EXPECT_EQ(app.subStepsChecked, checkedFrames * static_cast<std::size_t>(run.configuration.subStepCount));
+  EXPECT_EQ(lockstep.subStepsChecked, checkedFrames * static_cast<std::size_t>(run.configuration.subStepCount));
   // The windows must really hold contacts (a pile has about three per ball), or they prove little.
-  EXPECT_GT(app.pairsChecked, app.subStepsChecked * app.ballList.size() / 2);
+  EXPECT_GT(lockstep.pairsChecked, lockstep.subStepsChecked * lockstep.ballCount / 2);
   std::vector<Ball> field;
   appendStartingField(field, run.configuration);
-  EXPECT_EQ(app.ballList.size(), field.size() + 12);  // the storm's heavy balls are all in
+  EXPECT_EQ(lockstep.ballCount, field.size() + 12);  // the storm's heavy balls are all in
 }
 
 // Windows: the field landing (about frame 250), the storm's spawns on one point, the heavy balls

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "app/ball_physics.hpp"
 #include "sim/frame_update.hpp"
 #include "sim/worker_thread.hpp"
 
@@ -70,22 +69,22 @@ TEST_P(SubStepAllocations, OnlyThePairListGrowsAndTheWorkersStart) {
   const std::uint64_t perWorkerStart = allocationsOf([] { startWorker([] {}).join(); });
   ASSERT_GT(perWorkerStart, 0u);  // the counter sees the library's allocations
 
-  BallPhysics app(configurationA);
-  app.contactMethod = GetParam();
-  app.ballList = pile(configurationA);
-  app.timeScale = 0.12f;
-  for (std::int32_t step = 0; step < warmSubSteps; ++step) subStep(app, frameTime);
+  World world(configurationA);
+  world.contactMethod = GetParam();
+  world.ballList = pile(configurationA);
+  world.timeScale = 0.12f;
+  for (std::int32_t step = 0; step < warmSubSteps; ++step) subStep(world, FrameInput{}, frameTime);
 
   std::uint64_t pairsSeen = 0;
   for (std::int32_t step = 0; step < countedSubSteps; ++step) {
-    const std::uint64_t pairsBefore = app.profile.pairsFound;
-    const std::uint64_t made = allocationsOf([&app] { subStep(app, frameTime); });
-    const std::uint64_t pairs = app.profile.pairsFound - pairsBefore;
+    const std::uint64_t pairsBefore = world.profile.pairsFound;
+    const std::uint64_t made = allocationsOf([&world] { subStep(world, FrameInput{}, frameTime); });
+    const std::uint64_t pairs = world.profile.pairsFound - pairsBefore;
     pairsSeen += pairs;
     EXPECT_EQ(made, workersPerSubStep * perWorkerStart + pairListGrowth(pairs))
         << "sub-step " << step << " with " << pairs << " pairs";
   }
-  EXPECT_GT(pairsSeen, countedSubSteps * app.ballList.size());  // about three contacts per ball
+  EXPECT_GT(pairsSeen, countedSubSteps * world.ballList.size());  // about three contacts per ball
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMethods, SubStepAllocations, testing::Values(ContactMethod::fast, ContactMethod::brute),

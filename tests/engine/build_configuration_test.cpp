@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 #include "config/build_configuration.hpp"
 #include "scene/starting_field.hpp"
 

@@ -11,20 +11,12 @@ namespace reliability {
 namespace {
 
 // The application, started from given balls instead of the grid when a run asks for it.
-class ScriptedWorld : public BallPhysics {
- public:
-  ScriptedWorld(const BuildConfiguration& buildConfiguration, const std::optional<std::vector<Ball>>& balls)
-      : BallPhysics(buildConfiguration), startingBalls(balls) {}
-
-  bool OnUserCreate() override {
-    if (!startingBalls) return BallPhysics::OnUserCreate();
-    ballList = *startingBalls;
-    return true;
-  }
-
- private:
-  const std::optional<std::vector<Ball>>& startingBalls;
-};
+BallPhysics applicationFor(const BuildConfiguration& configuration, const std::optional<std::vector<Ball>>& balls) {
+  if (!balls) return BallPhysics(configuration);
+  World world(configuration);
+  world.ballList = *balls;
+  return BallPhysics(std::move(world));
+}
 
 }  // namespace
 
@@ -43,7 +35,7 @@ RunOutcome runChecked(const BuildConfiguration& configuration, const Script& scr
   const std::vector<olc::FrameSample> samples =
       frameSamples(std::get<InputScript>(parsed), script.size(), script.empty() ? 0.0f : script.front().elapsed);
 
-  ScriptedWorld app(configuration, options.startingBalls);
+  BallPhysics app = applicationFor(configuration, options.startingBalls);
   // Once an invariant has broken the source runs dry, so the run stops after that frame.
   olc::HeadlessPlatform platform([&](std::uint64_t frame) -> std::optional<olc::FrameSample> {
     if (outcome.violation || frame >= samples.size()) return std::nullopt;
@@ -63,7 +55,7 @@ RunOutcome runChecked(const BuildConfiguration& configuration, const Script& scr
     }
   };
 
-  if (app.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true) != olc::OK) {
+  if (constructEngine(app, configuration) != olc::OK) {
     outcome.violation = "Construct refused the screen size";
     return outcome;
   }

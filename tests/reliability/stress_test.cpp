@@ -66,11 +66,11 @@ TEST(Stress, BallHeldWhileXDropsBallsNextToIt) {
   std::optional<std::int32_t> held;
   options.extraCheck = [&held](const BallPhysics& app, std::size_t frame) -> std::optional<std::string> {
     if (frame == 0) return std::nullopt;
-    if (frame == 1) held = app.selectedBall;
+    if (frame == 1) held = app.world.selectedBall;
     if (!held) return std::string("the press in frame 1 picked no ball");
-    if (app.selectedBall == held) return std::nullopt;
+    if (app.world.selectedBall == held) return std::nullopt;
     return "the held ball " + std::to_string(*held) + " is no longer selected: selectedBall is " +
-           (app.selectedBall ? std::to_string(*app.selectedBall) : std::string("none"));
+           (app.world.selectedBall ? std::to_string(*app.world.selectedBall) : std::string("none"));
   };
   const RunOutcome outcome = runAndReport("ball held while X drops balls", configurationB, script, options);
   EXPECT_FALSE(outcome.violation) << *outcome.violation;

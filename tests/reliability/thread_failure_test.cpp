@@ -57,7 +57,7 @@ bool threadCountSettlesAt(std::size_t expected) {
 template <class Arrange>
 int runExpectingFailure(Arrange arrange, const char* expectedMessage, const char* foreignMessage = nullptr) {
   BallPhysics app(configurationB);
-  if (app.Construct(configurationB.screenWidth, configurationB.screenHeight, 1, 1, true, false, true) != olc::OK) {
+  if (constructEngine(app, configurationB) != olc::OK) {
     return runDidNotFail;
   }
   olc::HeadlessPlatform platform(std::vector<olc::FrameSample>(3, testing_support::idleFrame()));

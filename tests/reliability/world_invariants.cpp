@@ -50,22 +50,22 @@ CreatedBalls createdBalls(const BuildConfiguration& configuration) {
 
 std::optional<std::string> findViolation(const BallPhysics& app, const CreatedBalls& created,
                                          const FrameExpectation& expectation) {
-  const std::vector<Ball>& balls = app.ballList;
+  const std::vector<Ball>& balls = app.world.ballList;
   if (balls.size() != expectation.ballCount) {
     return "there are " + std::to_string(balls.size()) + " balls, expected " + std::to_string(expectation.ballCount);
   }
-  if (app.selectedBall && (*app.selectedBall < 0 || static_cast<std::size_t>(*app.selectedBall) >= balls.size())) {
-    return "selectedBall is " + std::to_string(*app.selectedBall) + " with " + std::to_string(balls.size()) + " balls";
+  if (app.world.selectedBall && (*app.world.selectedBall < 0 || static_cast<std::size_t>(*app.world.selectedBall) >= balls.size())) {
+    return "selectedBall is " + std::to_string(*app.world.selectedBall) + " with " + std::to_string(balls.size()) + " balls";
   }
   const float expectedScale = expectation.spaceHeld ? slowTimeScale : normalTimeScale;
-  if (app.timeScale != expectedScale) {
+  if (app.world.timeScale != expectedScale) {
     std::ostringstream text;
     text.precision(9);
-    text << "timeScale is " << app.timeScale << ", expected " << expectedScale;
+    text << "timeScale is " << app.world.timeScale << ", expected " << expectedScale;
     return text.str();
   }
 
-  const BuildConfiguration& configuration = app.configuration;
+  const BuildConfiguration& configuration = app.world.configuration;
   const auto right = static_cast<float>(configuration.screenWidth);
   const auto floor = static_cast<float>(configuration.screenHeight);
   for (std::size_t i = 0; i < balls.size(); ++i) {
@@ -83,7 +83,7 @@ std::optional<std::string> findViolation(const BallPhysics& app, const CreatedBa
     }
 
     Ball moved = ball;
-    moveBall(moved, expectation.nextElapsed, app.timeScale, configuration);
+    moveBall(moved, expectation.nextElapsed, app.world.timeScale, configuration);
     if (!allFinite(moved)) return "the motion step gives a non-finite value: " + describe(ball) + " -> " + describe(moved);
     if (!insideAlongAxis(moved.x, moved.radius, right) || !insideAlongAxis(moved.y, moved.radius, floor)) {
       return "the motion step leaves a ball outside the walls: " + describe(ball) + " -> " + describe(moved);

@@ -48,9 +48,9 @@ class InvariantCheck : public testing::TestWithParam<BrokenWorld> {
   // Two small balls and one dropped by X, in the middle of the screen of configuration B.
   void SetUp() override {
     created.startingField = {smallBall(0, 100.0f, 100.0f), smallBall(1, 200.0f, 100.0f)};
-    app.ballList = created.startingField;
-    app.ballList.push_back(heavyBall(2));
-    app.timeScale = 0.12f;
+    app.world.ballList = created.startingField;
+    app.world.ballList.push_back(heavyBall(2));
+    app.world.timeScale = 0.12f;
     expectation.ballCount = 3;
     expectation.nextElapsed = 1.0f / 60.0f;
   }
@@ -62,8 +62,8 @@ class InvariantCheck : public testing::TestWithParam<BrokenWorld> {
 
 TEST_F(InvariantCheck, ASoundWorldPasses) {
   EXPECT_EQ(reliability::findViolation(app, created, expectation), std::nullopt);
-  app.selectedBall = 2;
-  app.timeScale = 0.024f;
+  app.world.selectedBall = 2;
+  app.world.timeScale = 0.024f;
   expectation.spaceHeld = true;
   EXPECT_EQ(reliability::findViolation(app, created, expectation), std::nullopt);
 }
@@ -72,7 +72,7 @@ TEST_F(InvariantCheck, ABallWiderThanTheScreenEndsAgainstTheRightWall) {
   Ball wide = smallBall(0, 10.0f, 300.0f);
   wide.radius = 700.0f;  // wider than the 1160 pixels of the screen
   created.startingField = {wide};
-  app.ballList = {wide};
+  app.world.ballList = {wide};
   expectation.ballCount = 1;
   EXPECT_EQ(reliability::findViolation(app, created, expectation), std::nullopt);
 }
@@ -85,20 +85,20 @@ TEST_P(InvariantCheck, ABrokenWorldIsSeen) {
 }
 
 const BrokenWorld brokenWorlds[] = {
-    {"NonNumberVelocity", [](BallPhysics& a, FrameExpectation&) { a.ballList[1].vx = nan; }, "not a finite"},
-    {"InfinitePosition", [](BallPhysics& a, FrameExpectation&) { a.ballList[0].y = -infinity; }, "not a finite"},
-    {"NonNumberAcceleration", [](BallPhysics& a, FrameExpectation&) { a.ballList[2].ax = nan; }, "not a finite"},
-    {"LostBall", [](BallPhysics& a, FrameExpectation&) { a.ballList.pop_back(); }, "there are 2 balls, expected 3"},
+    {"NonNumberVelocity", [](BallPhysics& a, FrameExpectation&) { a.world.ballList[1].vx = nan; }, "not a finite"},
+    {"InfinitePosition", [](BallPhysics& a, FrameExpectation&) { a.world.ballList[0].y = -infinity; }, "not a finite"},
+    {"NonNumberAcceleration", [](BallPhysics& a, FrameExpectation&) { a.world.ballList[2].ax = nan; }, "not a finite"},
+    {"LostBall", [](BallPhysics& a, FrameExpectation&) { a.world.ballList.pop_back(); }, "there are 2 balls, expected 3"},
     {"MissedSpawn", [](BallPhysics&, FrameExpectation& e) { e.ballCount = 4; }, "expected 4"},
-    {"IdNotIndex", [](BallPhysics& a, FrameExpectation&) { a.ballList[1].id = 0; }, "has id 0"},
-    {"SelectionPastTheEnd", [](BallPhysics& a, FrameExpectation&) { a.selectedBall = 3; }, "selectedBall is 3"},
-    {"NegativeSelection", [](BallPhysics& a, FrameExpectation&) { a.selectedBall = -1; }, "selectedBall is -1"},
-    {"FirstFrameScaleLeftOver", [](BallPhysics& a, FrameExpectation&) { a.timeScale = 1.0f; }, "timeScale is 1"},
-    {"SlowScaleWithoutSpace", [](BallPhysics& a, FrameExpectation&) { a.timeScale = 0.024f; }, "timeScale"},
+    {"IdNotIndex", [](BallPhysics& a, FrameExpectation&) { a.world.ballList[1].id = 0; }, "has id 0"},
+    {"SelectionPastTheEnd", [](BallPhysics& a, FrameExpectation&) { a.world.selectedBall = 3; }, "selectedBall is 3"},
+    {"NegativeSelection", [](BallPhysics& a, FrameExpectation&) { a.world.selectedBall = -1; }, "selectedBall is -1"},
+    {"FirstFrameScaleLeftOver", [](BallPhysics& a, FrameExpectation&) { a.world.timeScale = 1.0f; }, "timeScale is 1"},
+    {"SlowScaleWithoutSpace", [](BallPhysics& a, FrameExpectation&) { a.world.timeScale = 0.024f; }, "timeScale"},
     {"NormalScaleWithSpace", [](BallPhysics&, FrameExpectation& e) { e.spaceHeld = true; }, "expected 0.024"},
-    {"RadiusChanged", [](BallPhysics& a, FrameExpectation&) { a.ballList[0].radius = 6.0f; }, "changed after creation"},
-    {"HeavyMassChanged", [](BallPhysics& a, FrameExpectation&) { a.ballList[2].mass = 1.0f; }, "changed after creation"},
-    {"GravityChanged", [](BallPhysics& a, FrameExpectation&) { a.ballList[1].gravity = 0.0f; }, "changed after creation"},
+    {"RadiusChanged", [](BallPhysics& a, FrameExpectation&) { a.world.ballList[0].radius = 6.0f; }, "changed after creation"},
+    {"HeavyMassChanged", [](BallPhysics& a, FrameExpectation&) { a.world.ballList[2].mass = 1.0f; }, "changed after creation"},
+    {"GravityChanged", [](BallPhysics& a, FrameExpectation&) { a.world.ballList[1].gravity = 0.0f; }, "changed after creation"},
     // A step so long that gravity's increment overflows: the motion step itself leaves an infinity.
     {"MotionOverflows", [](BallPhysics&, FrameExpectation& e) { e.nextElapsed = 1.0e38f; }, "non-finite"},
 };

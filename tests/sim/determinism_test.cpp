@@ -4,11 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "sim/contact_pass.hpp"
-#include "sim/draw_world.hpp"
-#include "sim/integration_pass.hpp"
-#include "sim/keyboard_step.hpp"
-#include "sim/response_pass.hpp"
+#include "scene/starting_field.hpp"
+#include "sim/reference_step.hpp"
 #include "tests/sim/scripted_world.hpp"
 #include "tests/support/world_run.hpp"
 
@@ -26,24 +23,6 @@ constexpr bool sanitized = false;
 #endif
 constexpr std::int32_t scriptFrames = sanitized ? 18 : 200;
 constexpr int threadedRuns = sanitized ? 1 : 2;
-
-// The same frames on one thread in the plainest order: per sub-step the motion and mouse, the
-// whole contact pass, then every pair in index order; then the drawing and the keyboard.
-class OneThreadWorld : public BallPhysics {
- public:
-  using BallPhysics::BallPhysics;
-  bool OnUserUpdate(float elapsed) override {
-    for (std::int32_t step = 0; step < configuration.subStepCount; ++step) {
-      integrationPass(*this, elapsed);
-      std::vector<CollisionPair> pairList;
-      contactPassBrute(ballList, pairList);
-      for (std::size_t i = 0; i < pairList.size(); ++i) resolvePair(pairList, i);
-      profile.pairsFound += pairList.size();
-    }
-    drawWorld(*this);
-    return keyboardStep(*this);
-  }
-};
 
 // Configuration B: the heavy ball dropped into the field (and pushed far by the small balls it
 // lands on), a ball picked and dragged with the left button, another flicked with the right one,
@@ -82,16 +61,38 @@ struct Trace {
   std::vector<std::uint64_t> hashes;  // after every frame
   std::vector<std::optional<std::int32_t>> selections;  // after every frame
   std::uint64_t pairsFound = 0;
+  std::size_t ballCount = 0;  // at the end
 };
 
-Trace traceOf(BallPhysics& app, std::vector<olc::FrameSample> frames) {
+// The program: the engine, the application and the six workers of every sub-step.
+Trace traceOf(const BuildConfiguration& configuration, std::vector<olc::FrameSample> frames) {
+  BallPhysics app(configuration);
   Trace trace;
   const olc::rcode result = testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite&) {
-    trace.hashes.push_back(testing_support::hashWorld(app));
-    trace.selections.push_back(app.selectedBall);
+    trace.hashes.push_back(testing_support::hashWorld(app.world));
+    trace.selections.push_back(app.world.selectedBall);
   });
   EXPECT_EQ(result, olc::OK);
-  trace.pairsFound = app.profile.pairsFound;
+  trace.pairsFound = app.world.profile.pairsFound;
+  trace.ballCount = app.world.ballList.size();
+  return trace;
+}
+
+// The same frames, with the input the application would read, on one thread in the plainest
+// order: the reference sub-steps with the double loop for the contacts, then the keyboard.
+Trace referenceTraceOf(const BuildConfiguration& configuration, std::vector<olc::FrameSample> frames) {
+  World world(configuration);
+  world.contactMethod = ContactMethod::brute;
+  appendStartingField(world.ballList, configuration);
+  Trace trace;
+  for (const testing_support::RecordedFrame& frame : testing_support::recordFrames(configuration, std::move(frames))) {
+    const bool goOn = referenceFrame(world, frame.input, frame.elapsed);
+    trace.hashes.push_back(testing_support::hashWorld(world));
+    trace.selections.push_back(world.selectedBall);
+    if (!goOn) break;
+  }
+  trace.pairsFound = world.profile.pairsFound;
+  trace.ballCount = world.ballList.size();
   return trace;
 }
 
@@ -102,8 +103,7 @@ std::size_t firstDifference(const std::vector<std::uint64_t>& a, const std::vect
 }
 
 TEST(Determinism, WorkersGiveTheBitsOfOneThreadInIndexOrder) {
-  OneThreadWorld reference(configurationB);
-  const Trace expected = traceOf(reference, script(scriptFrames));
+  const Trace expected = referenceTraceOf(configurationB, script(scriptFrames));
   ASSERT_EQ(expected.hashes.size(), static_cast<std::size_t>(scriptFrames));
   // The script's pointer must meet the balls it aims at, or the mouse goes untested.
   for (std::size_t frame : {4, 8, 10, 12}) {
@@ -112,11 +112,10 @@ TEST(Determinism, WorkersGiveTheBitsOfOneThreadInIndexOrder) {
   EXPECT_FALSE(expected.selections[9].has_value());
   EXPECT_FALSE(expected.selections[13].has_value());
   ASSERT_GT(expected.pairsFound, 100u) << "the script should make many contacts";
-  EXPECT_EQ(reference.ballList.size(), 576u + static_cast<std::size_t>((scriptFrames + 98) / 100));
+  EXPECT_EQ(expected.ballCount, 576u + static_cast<std::size_t>((scriptFrames + 98) / 100));
 
   for (int repeat = 0; repeat < threadedRuns; ++repeat) {
-    BallPhysics app(configurationB);
-    const Trace actual = traceOf(app, script(scriptFrames));
+    const Trace actual = traceOf(configurationB, script(scriptFrames));
     EXPECT_EQ(actual.pairsFound, expected.pairsFound) << "run " << repeat;
     EXPECT_EQ(actual.selections, expected.selections) << "run " << repeat;
     EXPECT_EQ(actual.hashes, expected.hashes)
@@ -130,9 +129,8 @@ TEST(Determinism, FirstFramesOfTheOtherConfigurationsMatchOneThread) {
   // field is the largest and its right columns wrap.
   for (const BuildConfiguration& configuration : {configurationA, configurationC}) {
     const std::vector<olc::FrameSample> frames = {frameWith({.x = 600, .y = 400, .left = true})};
-    OneThreadWorld reference(configuration);
-    BallPhysics app(configuration);
-    EXPECT_EQ(traceOf(app, frames).hashes, traceOf(reference, frames).hashes) << configuration.name;
+    EXPECT_EQ(traceOf(configuration, frames).hashes, referenceTraceOf(configuration, frames).hashes)
+        << configuration.name;
   }
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/ball_physics.hpp"
-#include "sim/draw_world.hpp"
+#include "app/draw_world.hpp"
 #include "tests/sim/scripted_world.hpp"
 #include "tests/sim/sim_test_balls.hpp"
 #include "tests/support/world_run.hpp"
@@ -20,14 +20,15 @@ constexpr std::uint32_t selectedColour = 0xE62E2416u;  // alpha 230, written as 
 
 // Draws the given balls into a fresh draw target of configuration B's screen.
 struct Drawing {
-  explicit Drawing(std::vector<Ball> balls, std::optional<std::int32_t> selected = std::nullopt) : app(configurationB) {
-    EXPECT_EQ(app.Construct(1160, 660, 1, 1), olc::OK);
-    app.ballList = std::move(balls);
-    app.selectedBall = selected;
-    drawWorld(app);
+  explicit Drawing(std::vector<Ball> balls, std::optional<std::int32_t> selected = std::nullopt)
+      : target(configurationB.screenWidth, configurationB.screenHeight) {
+    World world(configurationB);
+    world.ballList = std::move(balls);
+    world.selectedBall = selected;
+    drawWorld(world, target);
   }
-  std::uint32_t at(std::int32_t x, std::int32_t y) const { return app.GetDrawTarget().GetPixel(x, y).n(); }
-  BallPhysics app;
+  std::uint32_t at(std::int32_t x, std::int32_t y) const { return target.GetPixel(x, y).n(); }
+  olc::Sprite target;
 };
 
 TEST(DrawWorld, CentresAreTruncatedAndRadiiTooWithAFloorOfOne) {
@@ -58,7 +59,7 @@ TEST(DrawWorld, SelectedBallHasItsOwnColourAndLaterBallsCoverIt) {
   EXPECT_EQ(drawing.at(42, 50), selectedColour);
   EXPECT_EQ(drawing.at(50, 50), black);  // ball 1, later in the list, covers it
   EXPECT_EQ(drawing.at(200, 50), black);
-  const olc::Pixel pixel = drawing.app.GetDrawTarget().GetPixel(42, 50);
+  const olc::Pixel pixel = drawing.target.GetPixel(42, 50);
   EXPECT_EQ(pixel.r, 22);
   EXPECT_EQ(pixel.g, 36);
   EXPECT_EQ(pixel.b, 46);
@@ -86,12 +87,12 @@ TEST(DrawWorld, BallsAreClippedAtTheEdges) {
   EXPECT_EQ(drawing.at(600, 3), black);
   EXPECT_EQ(drawing.at(600, 4), magenta);
   std::size_t blackPixels = 0;
-  for (const olc::Pixel& pixel : drawing.app.GetDrawTarget().pixels) blackPixels += pixel.n() == black ? 1 : 0;
+  for (const olc::Pixel& pixel : drawing.target.pixels) blackPixels += pixel.n() == black ? 1 : 0;
   EXPECT_LT(blackPixels, 4u * 320u);  // the far-away ball paints nothing
 }
 
 TEST(DrawWorld, FrameOfAnEmptyWorldIsMagentaAllOver) {
-  sim_test::ScriptedWorld app(configurationB, {});
+  BallPhysics app(sim_test::worldWith(configurationB, {}));
   std::vector<std::size_t> notMagenta;
   const olc::rcode result = testing_support::runHeadless(
       app, sim_test::framesWith({{.x = 5, .y = 5, .left = true}, {}}), [&](std::uint64_t, const olc::Sprite& target) {
@@ -102,21 +103,21 @@ TEST(DrawWorld, FrameOfAnEmptyWorldIsMagentaAllOver) {
       });
   EXPECT_EQ(result, olc::OK);
   EXPECT_EQ(notMagenta, (std::vector<std::size_t>{0, 0}));
-  EXPECT_EQ(app.profile.subSteps, 50u);  // every sub-step ran with nothing to do
+  EXPECT_EQ(app.world.profile.subSteps, 50u);  // every sub-step ran with nothing to do
 }
 
 TEST(DrawWorld, FrameShowsTheBallsAfterTheLastSubStep) {
   // A ball launched across the screen: the picture shows where the last sub-step left it.
-  sim_test::ScriptedWorld app(configurationB, {ballAt(100, 100, 10, 40, 0, 3000, 0)});
+  BallPhysics app(sim_test::worldWith(configurationB, {ballAt(100, 100, 10, 40, 0, 3000, 0)}));
   std::vector<std::uint32_t> atFinalCentre;
   const olc::rcode result =
       testing_support::runHeadless(app, sim_test::framesWith({{}}), [&](std::uint64_t, const olc::Sprite& target) {
-        const Ball& ball = app.ballList[0];
+        const Ball& ball = app.world.ballList[0];
         atFinalCentre.push_back(target.GetPixel(static_cast<std::int32_t>(ball.x) + 9, 100).n());
         atFinalCentre.push_back(target.GetPixel(100 - 9, 100).n());
       });
   EXPECT_EQ(result, olc::OK);
-  EXPECT_GT(app.ballList[0].x, 120.0f);
+  EXPECT_GT(app.world.ballList[0].x, 120.0f);
   EXPECT_EQ(atFinalCentre, (std::vector<std::uint32_t>{black, magenta}));
 }
 

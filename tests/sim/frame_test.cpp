@@ -17,7 +17,6 @@ using sim_test::bitsOf;
 using sim_test::Controls;
 using sim_test::framesWith;
 using sim_test::normalElapsed;
-using sim_test::ScriptedWorld;
 
 struct Seen {
   float timeScale;
@@ -33,12 +32,12 @@ struct RunRecord {
 };
 
 RunRecord runFrames(const BuildConfiguration& configuration, std::vector<Ball> balls, std::vector<olc::FrameSample> frames) {
-  ScriptedWorld app(configuration, std::move(balls));
+  BallPhysics app(sim_test::worldWith(configuration, std::move(balls)));
   RunRecord run;
   run.result = testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite& target) {
-    run.frames.push_back({app.timeScale, app.selectedBall, app.ballList, target});
+    run.frames.push_back({app.world.timeScale, app.world.selectedBall, app.world.ballList, target});
   });
-  run.profile = app.profile;
+  run.profile = app.world.profile;
   return run;
 }
 

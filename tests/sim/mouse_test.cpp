@@ -14,18 +14,9 @@ using sim_test::ballAt;
 using sim_test::bitsOf;
 using sim_test::Controls;
 using sim_test::framesWith;
-using sim_test::ScriptedWorld;
 
 // The engine's input of each frame reaches one mouseStep and nothing else moves the balls, so
 // that every frame shows the mouse rules alone.
-class MouseOnly : public ScriptedWorld {
- public:
-  using ScriptedWorld::ScriptedWorld;
-  bool OnUserUpdate(float) override {
-    mouseStep(*this);
-    return true;
-  }
-};
 
 struct Seen {
   std::optional<std::int32_t> selected;
@@ -33,12 +24,12 @@ struct Seen {
 };
 
 std::vector<Seen> runMouse(std::vector<Ball> balls, std::vector<olc::FrameSample> frames) {
-  MouseOnly app(configurationB, std::move(balls));
+  World world = sim_test::worldWith(configurationB, std::move(balls));
   std::vector<Seen> seen;
-  const olc::rcode result = testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite&) {
-    seen.push_back({app.selectedBall, app.ballList});
-  });
-  EXPECT_EQ(result, olc::OK);
+  for (const testing_support::RecordedFrame& frame : testing_support::recordFrames(configurationB, std::move(frames))) {
+    mouseStep(world, frame.input);
+    seen.push_back({world.selectedBall, world.ballList});
+  }
   return seen;
 }
 

@@ -9,20 +9,12 @@
 
 namespace sim_test {
 
-// The application with a starting field chosen by the test instead of the configuration's grid.
-class ScriptedWorld : public BallPhysics {
- public:
-  ScriptedWorld(const BuildConfiguration& buildConfiguration, std::vector<Ball> balls)
-      : BallPhysics(buildConfiguration), initialBalls(std::move(balls)) {}
-
-  bool OnUserCreate() override {
-    ballList = initialBalls;
-    return true;
-  }
-
- private:
-  std::vector<Ball> initialBalls;
-};
+// A world that starts from balls chosen by the test instead of the configuration's grid.
+inline World worldWith(const BuildConfiguration& configuration, std::vector<Ball> balls) {
+  World world(configuration);
+  world.ballList = std::move(balls);
+  return world;
+}
 
 // What is down in one frame and where the pointer is.
 struct Controls {
@@ -42,8 +34,8 @@ inline olc::FrameSample frameWith(const Controls& controls, float elapsed = norm
   sample.elapsed = elapsed;
   sample.input.mouseX = controls.x;
   sample.input.mouseY = controls.y;
-  sample.input.buttonsDown[0] = controls.left;
-  sample.input.buttonsDown[1] = controls.right;
+  sample.input.buttonsDown[olc::leftMouseButton] = controls.left;
+  sample.input.buttonsDown[olc::rightMouseButton] = controls.right;
   sample.input.keysDown[static_cast<std::size_t>(olc::Key::X)] = controls.keyX;
   sample.input.keysDown[static_cast<std::size_t>(olc::Key::SPACE)] = controls.space;
   sample.input.keysDown[static_cast<std::size_t>(olc::Key::ESCAPE)] = controls.escape;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 
 namespace sim_test {
 

@@ -38,13 +38,13 @@ struct FailedRun {
 };
 
 FailedRun runWithStartFailure(std::int64_t successfulStarts) {
-  sim_test::ScriptedWorld app(configurationB, fourCouples());
+  BallPhysics app(sim_test::worldWith(configurationB, fourCouples()));
   std::uint64_t presented = 0;
   injectWorkerStartFailure(successfulStarts);
   const olc::rcode result = testing_support::runHeadless(
       app, sim_test::framesWith({{}, {}, {}}), [&](std::uint64_t, const olc::Sprite&) { ++presented; });
   injectWorkerStartFailure(-1);
-  return {result, app.LastError(), presented, app.ballList};
+  return {result, app.LastError(), presented, app.world.ballList};
 }
 
 TEST(WorkerStartFailure, EndsTheRunCleanlyWithTheCause) {
@@ -75,10 +75,10 @@ TEST(WorkerStartFailure, EndsTheRunCleanlyWithTheCause) {
     for (const Ball& ball : run.balls) EXPECT_FALSE(sim_test::anyNonNumber(ball)) << c.name;
   }
   // The process carries on as before: the next run is whole.
-  sim_test::ScriptedWorld app(configurationB, fourCouples());
+  BallPhysics app(sim_test::worldWith(configurationB, fourCouples()));
   EXPECT_EQ(testing_support::runHeadless(app, sim_test::framesWith({{}, {}, {}})), olc::OK);
   EXPECT_TRUE(app.LastError().empty()) << app.LastError();
-  EXPECT_EQ(app.profile.frames, 3u);
+  EXPECT_EQ(app.world.profile.frames, 3u);
 }
 
 TEST(WorkerStartFailure, WorkersStartedBeforeTheFailureFinishTheirWork) {
@@ -112,7 +112,7 @@ TEST(WorkerStartFailure, EverySubStepStartsSixWorkersEvenWithNoBalls) {
   for (const bool withBalls : {false, true}) {
     const std::int64_t starts = 2 * 25 * startsPerSubStep;
     for (const std::int64_t successfulStarts : {starts, starts - 1}) {
-      sim_test::ScriptedWorld app(configurationB, withBalls ? fourCouples() : std::vector<Ball>{});
+      BallPhysics app(sim_test::worldWith(configurationB, withBalls ? fourCouples() : std::vector<Ball>{}));
       injectWorkerStartFailure(successfulStarts);
       const olc::rcode result = testing_support::runHeadless(app, sim_test::framesWith({{}, {}}));
       injectWorkerStartFailure(-1);

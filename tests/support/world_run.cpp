@@ -1,5 +1,7 @@
 #include "tests/support/world_run.hpp"
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <utility>
 
@@ -7,12 +9,35 @@ namespace testing_support {
 
 olc::rcode runHeadless(BallPhysics& app, std::vector<olc::FrameSample> frames,
                        olc::HeadlessPlatform::FrameObserver afterFrame) {
-  if (app.Construct(app.configuration.screenWidth, app.configuration.screenHeight, 1, 1, true, false, true) != olc::OK) {
+  if (constructEngine(app, app.world.configuration) != olc::OK) {
     return olc::FAIL;
   }
   olc::HeadlessPlatform platform(std::move(frames));
   platform.afterFrame = std::move(afterFrame);
   return app.Start(platform);
+}
+
+namespace {
+
+// An engine that only notes what the application would read of its input in every frame.
+class InputRecorder : public olc::PixelGameEngine {
+ public:
+  bool OnUserCreate() override { return true; }
+  bool OnUserUpdate(float elapsed) override {
+    frames.push_back({readFrameInput(*this), elapsed});
+    return true;
+  }
+  std::vector<RecordedFrame> frames;
+};
+
+}  // namespace
+
+std::vector<RecordedFrame> recordFrames(const BuildConfiguration& configuration, std::vector<olc::FrameSample> frames) {
+  InputRecorder recorder;
+  EXPECT_EQ(constructEngine(recorder, configuration), olc::OK);
+  olc::HeadlessPlatform platform(std::move(frames));
+  EXPECT_EQ(recorder.Start(platform), olc::OK) << recorder.LastError();
+  return std::move(recorder.frames);
 }
 
 olc::FrameSample idleFrame(float elapsed, std::int32_t x, std::int32_t y) {
@@ -38,17 +63,17 @@ struct Fnv1a {
 
 }  // namespace
 
-std::uint64_t hashWorld(const BallPhysics& app) {
+std::uint64_t hashWorld(const World& world) {
   Fnv1a hash;
-  hash.add(static_cast<std::uint32_t>(app.ballList.size()));
-  for (const Ball& ball : app.ballList) {
+  hash.add(static_cast<std::uint32_t>(world.ballList.size()));
+  for (const Ball& ball : world.ballList) {
     for (float field : {ball.x, ball.y, ball.vx, ball.vy, ball.ax, ball.ay, ball.radius, ball.mass, ball.gravity}) {
       hash.add(field);
     }
     hash.add(static_cast<std::uint32_t>(ball.id));
   }
-  hash.add(app.selectedBall ? static_cast<std::uint32_t>(*app.selectedBall) : 0xFFFFFFFFu);
-  hash.add(app.timeScale);
+  hash.add(world.selectedBall ? static_cast<std::uint32_t>(*world.selectedBall) : 0xFFFFFFFFu);
+  hash.add(world.timeScale);
   return hash.value;
 }
 

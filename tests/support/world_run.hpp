@@ -5,6 +5,8 @@
 
 #include "app/ball_physics.hpp"
 #include "engine/headless_platform.hpp"
+#include "sim/frame_input.hpp"
+#include "sim/world.hpp"
 
 namespace testing_support {
 
@@ -13,11 +15,22 @@ namespace testing_support {
 olc::rcode runHeadless(BallPhysics& app, std::vector<olc::FrameSample> frames,
                        olc::HeadlessPlatform::FrameObserver afterFrame = {});
 
+// One frame as the simulation receives it from the application.
+struct RecordedFrame {
+  FrameInput input;
+  float elapsed = 0.0f;
+};
+
+// What the application hands the simulation in each frame of these samples: the engine's own
+// sampling of them on the configuration's screen, read as BallPhysics reads it. With these a
+// test steps a World without an engine and still sees the program's input.
+std::vector<RecordedFrame> recordFrames(const BuildConfiguration& configuration, std::vector<olc::FrameSample> frames);
+
 // A frame with nothing pressed, the pointer at (x, y).
 olc::FrameSample idleFrame(float elapsed = 1.0f / 60.0f, std::int32_t x = 0, std::int32_t y = 0);
 
 // FNV-1a over every field of every ball (their bits), the selection and the time scale: two runs
 // agree on it only if they agree on the whole world, bit for bit.
-std::uint64_t hashWorld(const BallPhysics& app);
+std::uint64_t hashWorld(const World& world);
 
 }  // namespace testing_support

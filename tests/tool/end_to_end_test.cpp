@@ -28,7 +28,7 @@ Grab grabAfterFrameZero(const BuildConfiguration& configuration) {
   EXPECT_EQ(testing_support::runHeadless(app, {testing_support::idleFrame(elapsed)}), olc::OK);
   Grab grab;
   float largest = 0.0f;
-  for (const Ball& ball : app.ballList) {
+  for (const Ball& ball : app.world.ballList) {
     if (ball.radius > largest) {
       largest = ball.radius;
       grab = {ball.id, static_cast<std::int32_t>(ball.x), static_cast<std::int32_t>(ball.y)};
@@ -72,9 +72,9 @@ struct Expected {
 Expected runInProcess(const BuildConfiguration& configuration, const std::string& script, std::uint64_t frames,
                       ContactMethod method) {
   BallPhysics app(configuration);
-  app.contactMethod = method;
+  app.world.contactMethod = method;
   EXPECT_EQ(testing_support::runHeadless(app, frameSamples(parsedScript(script), frames, elapsed)), olc::OK);
-  return {formatDump(app), app.GetDrawTarget(), app.selectedBall, app.profile.frames};
+  return {formatDump(app), app.GetDrawTarget(), app.world.selectedBall, app.world.profile.frames};
 }
 
 struct ToolResult {
@@ -174,7 +174,7 @@ TEST(EndToEndRun, ElapsedOptionIsTheTimeOfFramesTheScriptLeavesAlone) {
   const ToolResult tool = runToolWith(configurationB, script, 3, {"--elapsed", "0.05"});
   ASSERT_EQ(tool.run.exitStatus, 0) << tool.run.err;
   BallPhysics app(configurationB);
-  app.contactMethod = ContactMethod::fast;
+  app.world.contactMethod = ContactMethod::fast;
   ASSERT_EQ(testing_support::runHeadless(app, std::vector<olc::FrameSample>(3, testing_support::idleFrame(0.05f, 100, 100))),
             olc::OK);
   EXPECT_EQ(tool.dump, formatDump(app));

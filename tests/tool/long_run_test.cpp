@@ -30,11 +30,11 @@ TEST(ExampleScript, GivesTheSameDumpOnEveryRunAndTheProgramsState) {
   ScriptParse parsed = parseScript(readFile(EXAMPLE_SCRIPT_PATH), EXAMPLE_SCRIPT_PATH);
   ASSERT_TRUE(std::holds_alternative<InputScript>(parsed)) << std::get<ScriptError>(parsed).describe();
   BallPhysics app(configurationB);
-  app.contactMethod = ContactMethod::fast;
+  app.world.contactMethod = ContactMethod::fast;
   ASSERT_EQ(testing_support::runHeadless(app, frameSamples(std::get<InputScript>(parsed), exampleFrames, 1.0f / 60.0f)),
             olc::OK);
-  EXPECT_EQ(app.profile.frames, exampleFrames);
-  EXPECT_EQ(app.ballList.size(), 576u + 2u);  // the starting field and two heavy balls
+  EXPECT_EQ(app.world.profile.frames, exampleFrames);
+  EXPECT_EQ(app.world.ballList.size(), 576u + 2u);  // the starting field and two heavy balls
   EXPECT_EQ(dump, formatDump(app));
 }
 

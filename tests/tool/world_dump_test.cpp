@@ -109,10 +109,10 @@ TEST(WorldDump, ASimulatedWorldReadsBackToTheSameHash) {
   const std::optional<WorldDump> back = parseDump(formatDump(app));
   ASSERT_TRUE(back.has_value());
   BallPhysics copy(configurationB);
-  copy.ballList = back->balls;
-  copy.selectedBall = back->selectedBall;
-  copy.timeScale = app.timeScale;
-  EXPECT_EQ(testing_support::hashWorld(copy), testing_support::hashWorld(app));
+  copy.world.ballList = back->balls;
+  copy.world.selectedBall = back->selectedBall;
+  copy.world.timeScale = app.world.timeScale;
+  EXPECT_EQ(testing_support::hashWorld(copy.world), testing_support::hashWorld(app.world));
 }
 
 TEST(WorldDump, RefusesTextThatIsNotADump) {

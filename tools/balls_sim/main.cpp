@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   if (auto error = openOutput(options.picturePath, outputs.picture)) return fileError(*error);
 
   BallPhysics app(options.configuration);
-  app.contactMethod = options.contactMethod;
+  app.world.contactMethod = options.contactMethod;
 
   olc::HeadlessPlatform::FrameObserver showProgress;
   // Redrawn only when the bar's text changes, so that a long run writes a few hundred lines at most.
@@ -151,10 +151,10 @@ int main(int argc, char** argv) {
   }
   const olc::rcode result = runScripted(app, script, options.frames, options.elapsed, showProgress,
                                         [] { return interruptRequested == 0; });
-  if (options.progress) std::cerr << '\r' << progressLine(app.profile.frames, options.frames) << '\n';
+  if (options.progress) std::cerr << '\r' << progressLine(app.world.profile.frames, options.frames) << '\n';
   if (result != olc::OK) return fileError("the run failed: " + app.LastError());
   if (interruptRequested != 0) {
-    std::cerr << "balls-sim: interrupted after " << app.profile.frames << " frames; nothing written\n";
+    std::cerr << "balls-sim: interrupted after " << app.world.profile.frames << " frames; nothing written\n";
     return exitInterrupted;
   }
 

@@ -21,15 +21,15 @@ std::string millisecondsPerFrame(std::int64_t nanoseconds, std::uint64_t frames)
 }  // namespace
 
 std::string formatRunSummary(const BallPhysics& app, ContactMethod method, std::int64_t peakMemoryKiB) {
-  const FrameProfile& profile = app.profile;
+  const FrameProfile& profile = app.world.profile;
   std::string text;
   text += "configuration: ";
-  text += app.configuration.name;
+  text += app.world.configuration.name;
   text += "\ncontact method: ";
   text += method == ContactMethod::brute ? "brute" : "fast";
   text += "\nframes run: " + std::to_string(profile.frames);
   text += "\nsub-steps run: " + std::to_string(profile.subSteps);
-  text += "\nballs: " + std::to_string(app.ballList.size());
+  text += "\nballs: " + std::to_string(app.world.ballList.size());
   text += "\npairs found: " + std::to_string(profile.pairsFound);
   text += "\nmean per frame, motion and mouse: " + millisecondsPerFrame(profile.motionNanoseconds, profile.frames);
   text += "\nmean per frame, contacts: " + millisecondsPerFrame(profile.contactNanoseconds, profile.frames);

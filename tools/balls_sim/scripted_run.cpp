@@ -6,10 +6,7 @@
 
 olc::rcode runScripted(BallPhysics& app, const InputScript& script, std::uint64_t frames, float defaultElapsed,
                        olc::HeadlessPlatform::FrameObserver afterFrame, std::function<bool()> keepGoing) {
-  const BuildConfiguration& configuration = app.configuration;
-  if (app.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true) != olc::OK) {
-    return olc::FAIL;
-  }
+  if (constructEngine(app, app.world.configuration) != olc::OK) return olc::FAIL;
   auto cursor = std::make_shared<ScriptCursor>(script, defaultElapsed);
   olc::HeadlessPlatform platform([cursor, frames, keepGoing = std::move(keepGoing)](
                                       std::uint64_t frame) -> std::optional<olc::FrameSample> {

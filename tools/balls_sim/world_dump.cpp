@@ -48,7 +48,7 @@ std::string formatDump(const std::vector<Ball>& balls, std::optional<std::int32_
   return text;
 }
 
-std::string formatDump(const BallPhysics& app) { return formatDump(app.ballList, app.selectedBall); }
+std::string formatDump(const BallPhysics& app) { return formatDump(app.world.ballList, app.world.selectedBall); }
 
 std::optional<WorldDump> parseDump(std::string_view text) {
   std::vector<std::string_view> lines;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/world.hpp"
+#include "sim/ball.hpp"
 
 class BallPhysics;
 
