@@ -83,8 +83,9 @@ for configuration in $configurations; do
     desktop-file-validate "$entry" || fail "$entry is not a valid desktop entry"
   fi
 done
-grep -qx 'Name=Zuvoz! A (1160×660)' "$root/usr/share/applications/balls-A.desktop" 2>/dev/null \
-  || [[ " $configurations " != *" A "* ]] || fail "balls-A.desktop does not name 1160×660"
+if [[ " $configurations " == *" A "* ]]; then
+  grep -qx 'Name=Zuvoz! A (1160×660)' "$root/usr/share/applications/balls-A.desktop" || fail "balls-A.desktop does not name 1160×660"
+fi
 
 # The manual page covers what it promises.
 manual=$(gzip -dc "$root/usr/share/man/man1/balls-sim.1.gz")
