@@ -140,6 +140,39 @@ std::vector<std::uint32_t> GifMovie::scaledRgb(const olc::Sprite& picture) const
   return rgb;
 }
 
+namespace {
+
+void putControl(GifFileType* file, const GraphicsControlBlock& control) {
+  std::array<GifByteType, 4> extension{};
+  EGifGCBToExtension(&control, extension.data());
+  check(EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, extension.size(), extension.data()), file);
+}
+
+// The smallest rectangle holding every pixel where `next` differs from `shown`; one pixel at the
+// corner when none does, since a frame still has to carry its delay.
+struct Rectangle {
+  std::int32_t left, top, width, height;
+};
+
+Rectangle changedRectangle(const std::vector<std::uint32_t>& shown, const std::vector<std::uint32_t>& next,
+                           std::int32_t width, std::int32_t height) {
+  std::int32_t left = width, top = height, right = -1, bottom = -1;
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+      if (next[at] == shown[at]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return Rectangle{0, 0, 1, 1};
+  return Rectangle{left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
 void GifMovie::emit(const Pending& shown, double endSeconds) {
   const long delay = std::lround(endSeconds * hundredthsPerSecond) - std::lround(shown.startSeconds * hundredthsPerSecond);
   GraphicsControlBlock control{};
@@ -147,82 +180,71 @@ void GifMovie::emit(const Pending& shown, double endSeconds) {
   control.UserInputFlag = false;
   control.DelayTime = static_cast<int>(std::clamp<long>(delay, 0, longestDelay));
   control.TransparentColor = transparentNone;
-
-  const std::size_t stride = static_cast<std::size_t>(movieWidth);
-  if (!started) {
-    // The first frame: whole, with its colours as the file's global table.
-    const Palette palette = paletteFor(shown.rgb, 256);
-    const ColourMap map(palette.colours);
-    check(EGifPutScreenDesc(file, movieWidth, movieHeight, map.map->BitsPerPixel, 0, map.map), file);
-    // Loops for ever: the application extension every browser reads.
-    static constexpr std::array<GifByteType, 11> netscape{'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    static constexpr std::array<GifByteType, 3> loopForever{1, 0, 0};
-    check(EGifPutExtensionLeader(file, APPLICATION_EXT_FUNC_CODE), file);
-    check(EGifPutExtensionBlock(file, netscape.size(), netscape.data()), file);
-    check(EGifPutExtensionBlock(file, loopForever.size(), loopForever.data()), file);
-    check(EGifPutExtensionTrailer(file), file);
-
-    std::array<GifByteType, 4> extension{};
-    EGifGCBToExtension(&control, extension.data());
-    check(EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, extension.size(), extension.data()), file);
-    check(EGifPutImageDesc(file, 0, 0, movieWidth, movieHeight, false, nullptr), file);
-    std::vector<GifByteType> indices(shown.rgb.size());
-    std::transform(shown.rgb.begin(), shown.rgb.end(), indices.begin(), [&](std::uint32_t rgb) { return palette.indexOf(rgb); });
-    check(EGifPutLine(file, indices.data(), static_cast<int>(indices.size())), file);
-    // A viewer shows the cube's colour where the palette ran out, and so does the next frame's comparison.
-    canvas.resize(shown.rgb.size());
-    std::transform(shown.rgb.begin(), shown.rgb.end(), canvas.begin(), [&](std::uint32_t rgb) { return palette.colours[palette.indexOf(rgb)]; });
+  if (started) {
+    emitChanges(shown.rgb, control);
+  } else {
+    emitWhole(shown.rgb, control);
     started = true;
-    return;
   }
+}
 
-  // Later frames: the rectangle that differs from what is on show, unchanged pixels transparent.
-  std::int32_t left = movieWidth, top = movieHeight, right = -1, bottom = -1;
-  for (std::int32_t y = 0; y < movieHeight; ++y) {
-    for (std::int32_t x = 0; x < movieWidth; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x);
-      if (shown.rgb[at] == canvas[at]) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
+void GifMovie::emitWhole(const std::vector<std::uint32_t>& rgb, GraphicsControlBlock& control) {
+  // The first frame: whole, with its colours as the file's global table.
+  const Palette palette = paletteFor(rgb, 256);
+  const ColourMap map(palette.colours);
+  check(EGifPutScreenDesc(file, movieWidth, movieHeight, map.map->BitsPerPixel, 0, map.map), file);
+  // Loops for ever: the application extension every browser reads.
+  static constexpr std::array<GifByteType, 11> netscape{'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+  static constexpr std::array<GifByteType, 3> loopForever{1, 0, 0};
+  check(EGifPutExtensionLeader(file, APPLICATION_EXT_FUNC_CODE), file);
+  check(EGifPutExtensionBlock(file, netscape.size(), netscape.data()), file);
+  check(EGifPutExtensionBlock(file, loopForever.size(), loopForever.data()), file);
+  check(EGifPutExtensionTrailer(file), file);
+
+  putControl(file, control);
+  check(EGifPutImageDesc(file, 0, 0, movieWidth, movieHeight, false, nullptr), file);
+  std::vector<GifByteType> indices(rgb.size());
+  std::transform(rgb.begin(), rgb.end(), indices.begin(), [&](std::uint32_t colour) { return palette.indexOf(colour); });
+  check(EGifPutLine(file, indices.data(), static_cast<int>(indices.size())), file);
+  // Where the palette ran out a viewer shows the cube's colour, and the next frame is compared with that.
+  canvas.resize(rgb.size());
+  std::transform(indices.begin(), indices.end(), canvas.begin(), [&](GifByteType index) { return palette.colours[index]; });
+}
+
+void GifMovie::emitChanges(const std::vector<std::uint32_t>& rgb, GraphicsControlBlock& control) {
+  // The rectangle that differs from what is on show, with the pixels that did not change transparent.
+  const Rectangle box = changedRectangle(canvas, rgb, movieWidth, movieHeight);
+  const std::size_t stride = static_cast<std::size_t>(movieWidth);
+  const auto forEachPixel = [&](auto&& visit) {
+    for (std::int32_t y = box.top; y < box.top + box.height; ++y) {
+      for (std::int32_t x = box.left; x < box.left + box.width; ++x) {
+        visit(static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x));
+      }
     }
-  }
-  if (right < 0) left = top = right = bottom = 0;  // nothing changed: one transparent pixel carries the delay
-  const std::int32_t boxWidth = right - left + 1;
-  const std::int32_t boxHeight = bottom - top + 1;
-
+  };
   std::vector<std::uint32_t> changed;
-  for (std::int32_t y = top; y <= bottom; ++y) {
-    for (std::int32_t x = left; x <= right; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x);
-      if (shown.rgb[at] != canvas[at]) changed.push_back(shown.rgb[at]);
-    }
-  }
+  forEachPixel([&](std::size_t at) {
+    if (rgb[at] != canvas[at]) changed.push_back(rgb[at]);
+  });
   Palette palette = paletteFor(changed, 255);
   const auto transparent = static_cast<GifByteType>(palette.colours.size());
   palette.colours.push_back(0);
   const ColourMap map(palette.colours);
   control.TransparentColor = transparent;
 
-  std::array<GifByteType, 4> extension{};
-  EGifGCBToExtension(&control, extension.data());
-  check(EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, extension.size(), extension.data()), file);
-  check(EGifPutImageDesc(file, left, top, boxWidth, boxHeight, false, map.map), file);
+  putControl(file, control);
+  check(EGifPutImageDesc(file, box.left, box.top, box.width, box.height, false, map.map), file);
   std::vector<GifByteType> indices;
-  indices.reserve(static_cast<std::size_t>(boxWidth) * static_cast<std::size_t>(boxHeight));
-  for (std::int32_t y = top; y <= bottom; ++y) {
-    for (std::int32_t x = left; x <= right; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x);
-      if (shown.rgb[at] == canvas[at]) {
-        indices.push_back(transparent);
-      } else {
-        const GifByteType index = palette.indexOf(shown.rgb[at]);
-        indices.push_back(index);
-        canvas[at] = palette.colours[index];
-      }
+  indices.reserve(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height));
+  forEachPixel([&](std::size_t at) {
+    if (rgb[at] == canvas[at]) {
+      indices.push_back(transparent);
+      return;
     }
-  }
+    const GifByteType index = palette.indexOf(rgb[at]);
+    indices.push_back(index);
+    canvas[at] = palette.colours[index];
+  });
   check(EGifPutLine(file, indices.data(), static_cast<int>(indices.size())), file);
 }
 

@@ -37,6 +37,8 @@ class GifMovie {
   };
   std::vector<std::uint32_t> scaledRgb(const olc::Sprite& picture) const;
   void emit(const Pending& shown, double endSeconds);
+  void emitWhole(const std::vector<std::uint32_t>& rgb, struct GraphicsControlBlock& control);
+  void emitChanges(const std::vector<std::uint32_t>& rgb, struct GraphicsControlBlock& control);
 
   std::int32_t pictureWidth;
   std::int32_t pictureHeight;
