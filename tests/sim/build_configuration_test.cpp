@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "sim/ball.hpp"
 #include "config/build_configuration.hpp"
 #include "scene/starting_field.hpp"
+#include "sim/ball.hpp"
 
 namespace {
 
