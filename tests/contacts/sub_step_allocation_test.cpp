@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/frame_update.hpp"
+#include "sim/keyboard_step.hpp"
 #include "sim/worker_thread.hpp"
 
 #include "tools/allocation_counter/allocation_counter.hpp"
@@ -51,13 +52,9 @@ std::vector<Ball> pile(const BuildConfiguration& configuration) {
     }
   }
   for (std::int32_t i = 0; i < 4; ++i) {
-    Ball heavy;
+    Ball heavy = heavyBall(configuration, static_cast<std::int32_t>(balls.size()));
     heavy.x = 200.0f + 200.0f * static_cast<float>(i);
-    heavy.y = floor - 24.0f * r - 42.0f;
-    heavy.radius = 42.0f;
-    heavy.mass = 48000.0f;
-    heavy.gravity = 11500.0f;
-    heavy.id = static_cast<std::int32_t>(balls.size());
+    heavy.y = floor - 24.0f * r - heavyBallRadius;
     balls.push_back(heavy);
   }
   return balls;

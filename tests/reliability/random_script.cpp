@@ -141,8 +141,8 @@ std::optional<Script> scriptFromText(std::string_view text, std::string_view fil
     frame.elapsed = sample.elapsed;
     frame.mouseX = sample.input.mouseX;
     frame.mouseY = sample.input.mouseY;
-    frame.down[static_cast<std::size_t>(Control::left)] = sample.input.buttonsDown[0];
-    frame.down[static_cast<std::size_t>(Control::right)] = sample.input.buttonsDown[1];
+    frame.down[static_cast<std::size_t>(Control::left)] = sample.input.buttonsDown[olc::leftMouseButton];
+    frame.down[static_cast<std::size_t>(Control::right)] = sample.input.buttonsDown[olc::rightMouseButton];
     frame.down[static_cast<std::size_t>(Control::x)] = sample.input.keysDown[static_cast<std::size_t>(olc::Key::X)];
     frame.down[static_cast<std::size_t>(Control::space)] =
         sample.input.keysDown[static_cast<std::size_t>(olc::Key::SPACE)];
@@ -161,8 +161,8 @@ std::vector<olc::FrameSample> scriptSamples(const Script& script) {
     sample.elapsed = frame.elapsed;
     sample.input.mouseX = frame.mouseX;
     sample.input.mouseY = frame.mouseY;
-    sample.input.buttonsDown[0] = frame.isDown(Control::left);
-    sample.input.buttonsDown[1] = frame.isDown(Control::right);
+    sample.input.buttonsDown[olc::leftMouseButton] = frame.isDown(Control::left);
+    sample.input.buttonsDown[olc::rightMouseButton] = frame.isDown(Control::right);
     sample.input.keysDown[static_cast<std::size_t>(olc::Key::X)] = frame.isDown(Control::x);
     sample.input.keysDown[static_cast<std::size_t>(olc::Key::SPACE)] = frame.isDown(Control::space);
     sample.input.keysDown[static_cast<std::size_t>(olc::Key::ESCAPE)] = frame.isDown(Control::escape);

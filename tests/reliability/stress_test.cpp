@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/keyboard_step.hpp"
 #include "tests/reliability/checked_run.hpp"
 
 // Heavy use that a sandbox sees: many heavy balls on one spot, a ball held for a long time while
@@ -125,7 +126,7 @@ TEST_P(CoincidentCentres, RunToTheEndWithEveryInvariant) {
 
 // The screen of configuration B is 1160 x 660.
 const CoincidentCase coincidentCases[] = {
-    {"two heavy balls in the middle", 580.0f, 330.0f, 42.0f, 48000.0f, 2, 0.0f},
+    {"two heavy balls in the middle", 580.0f, 330.0f, heavyBallRadius, heavyBallMass, 2, 0.0f},
     {"a field of small balls on one point", 580.0f, 330.0f, 5.0f, 80.0f, 576, 0.0f},
     {"on the top-left corner, against both walls", 5.0f, 5.0f, 5.0f, 80.0f, 50, 0.0f},
     {"on the bottom-right corner, against both walls", 1155.0f, 655.0f, 5.0f, 80.0f, 50, 0.0f},

@@ -6,13 +6,11 @@
 
 #include "scene/starting_field.hpp"
 #include "sim/integration_pass.hpp"
+#include "sim/keyboard_step.hpp"
 
 namespace reliability {
 namespace {
 
-constexpr float heavyBallRadius = 42.0f;  // what the X key drops
-constexpr float heavyBallMass = 48000.0f;
-constexpr float heavyBallGravity = 11500.0f;
 constexpr float normalTimeScale = 0.12f;
 constexpr float slowTimeScale = 0.024f;
 

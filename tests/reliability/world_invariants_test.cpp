@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "sim/keyboard_step.hpp"
 #include "tests/reliability/world_invariants.hpp"
 
 // The checks that the random-input and stress runs make after every frame must see each kind of
@@ -31,9 +32,9 @@ Ball smallBall(std::int32_t id, float x, float y) {
 
 Ball heavyBall(std::int32_t id) {
   Ball ball = smallBall(id, configurationB.spawnX(), configurationB.spawnY());
-  ball.radius = 42.0f;
-  ball.mass = 48000.0f;
-  ball.gravity = 11500.0f;
+  ball.radius = heavyBallRadius;
+  ball.mass = heavyBallMass;
+  ball.gravity = heavyBallGravity;
   return ball;
 }
 

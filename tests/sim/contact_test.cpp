@@ -7,6 +7,7 @@
 
 #include "sim/contact_pass.hpp"
 #include "sim/integration_pass.hpp"
+#include "sim/keyboard_step.hpp"
 #include "tests/sim/sim_test_balls.hpp"
 
 namespace {
@@ -152,7 +153,7 @@ TEST(ContactPass, CoincidentCentresArePushedApartAlongXWithoutNonNumbers) {
 }
 
 TEST(ContactPass, SpawnedBallsOnOnePointEndExactlyTouching) {
-  std::vector<Ball> balls = {ballAt(580, 330, 42, 48000, 0), ballAt(580, 330, 42, 48000, 1)};
+  std::vector<Ball> balls = {heavyBall(configurationB, 0), heavyBall(configurationB, 1)};
   std::vector<CollisionPair> pairs;
   contactPassBrute(balls, pairs);
   EXPECT_EQ(balls[0].x, 622.0f);
@@ -175,7 +176,7 @@ TEST(ContactPass, NearlyCoincidentCentresThrowTheSecondBallFarAndTheWallBringsIt
   EXPECT_EQ(balls[1].vx, -2.0f * -0.62f);
 }
 
-TEST(ContactPass, SeparationFollowsTheStatedOrderOfOperations) {
+TEST(ContactPass, SeparationKeepsItsOrderOfOperationsBitForBit) {
   // Two overlapping balls at untidy offsets near the origin, where the fine spacing of the floats
   // keeps the rounding of each step visible: the bits of both new centres pin the order, and over
   // the cases each other grouping must show up.

@@ -188,7 +188,7 @@ TEST(Motion, CapLooksAtTheVelocityAfterTheWalls) {
   EXPECT_EQ(ball.vx, 100000.0f);
 }
 
-TEST(Motion, FreeMotionFollowsTheStatedOrderOfOperations) {
+TEST(Motion, FreeMotionKeepsItsOrderOfOperationsBitForBit) {
   // Balls in open space with untidy velocities, masses and gravities: the bits pin every grouping,
   // and over the cases each other grouping of the drag must show up.
   std::mt19937 random(5);

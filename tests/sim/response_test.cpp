@@ -44,7 +44,7 @@ TEST(ResolvePair, WorkedExamples) {
   }
 }
 
-TEST(ResolvePair, FollowsTheStatedOrderOfOperations) {
+TEST(ResolvePair, KeepsItsOrderOfOperationsBitForBit) {
   // Oblique pairs with unequal masses and untidy numbers: every intermediate rounds, so the bits
   // pin the order. Over the cases, each other grouping of the last products must show up.
   std::mt19937 random(7);

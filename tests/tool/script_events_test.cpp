@@ -23,7 +23,7 @@ class InputRecorder : public olc::PixelGameEngine {
   std::vector<SeenFrame> seen;
   bool OnUserCreate() override { return true; }
   bool OnUserUpdate(float elapsed) override {
-    seen.push_back({GetMouse(0), GetMouse(1), GetKey(olc::Key::X), GetKey(olc::Key::SPACE),
+    seen.push_back({GetMouse(olc::leftMouseButton), GetMouse(olc::rightMouseButton), GetKey(olc::Key::X), GetKey(olc::Key::SPACE),
                     GetKey(olc::Key::ESCAPE), GetMouseX(), GetMouseY(), elapsed});
     return true;
   }
@@ -136,8 +136,8 @@ TEST(ScriptCursor, AnyOrderOfFramesGivesTheSameSamples) {
       EXPECT_EQ(sample.elapsed, forward[frame].elapsed);
     }
   }
-  EXPECT_TRUE(forward[3].input.buttonsDown[0]);
-  EXPECT_FALSE(forward[6].input.buttonsDown[0]);
+  EXPECT_TRUE(forward[3].input.buttonsDown[olc::leftMouseButton]);
+  EXPECT_FALSE(forward[6].input.buttonsDown[olc::leftMouseButton]);
   EXPECT_EQ(forward[4].elapsed, defaultElapsed);
   EXPECT_EQ(forward[5].elapsed, 0.1f);
   EXPECT_EQ(forward[9].input.mouseX, 9);
