@@ -25,12 +25,13 @@ constexpr std::int32_t floorY = 660;
 // the contact pass separates overlapping balls without regard to mass, so a heavy ball that
 // appears among falling balls is shoved aside, as far as a wall.
 constexpr std::int32_t clearRadius = heavyRadius + 20;
-// Where it ends up: sunk through the small balls to the floor, or resting on a layer of them,
-// whose jostling keeps it moving by a few pixels, lifts it by as many as twenty (seen: 21) and
-// lets it drift along the floor.
+// Where it comes to rest is checked closely by a headless run at fixed frame times
+// (tests/sim/heavy_ball_test.cpp). Here the frame times are whatever the machine gives and the
+// small balls it lands among jostle it, so it is enough that it came down and stays down: in the
+// lowest third of the image, within a few radii of the spawn point's column.
 constexpr std::int32_t lowestRestY = floorY - heavyRadius;
-constexpr std::int32_t highestRestY = lowestRestY - 30;
-constexpr std::int32_t sidewaysTolerance = 80;
+constexpr std::int32_t highestRestY = floorY * 2 / 3;
+constexpr std::int32_t sidewaysTolerance = 4 * heavyRadius;
 // How often, and for how long, the ball is watched to see that it stays down.
 constexpr int restChecks = 4;
 constexpr std::chrono::milliseconds restCheckInterval{700};
@@ -159,8 +160,8 @@ class ProgramA : public testing::Test {
     return firstSeen;
   }
 
-  // Watches the ball until it has been down by the floor for several looks in a row: it no
-  // longer falls or bounces.
+  // Watches the ball until it has been in the lowest third of the image for several looks in a
+  // row: it has come down and stays there.
   std::optional<Point> waitForRest() {
     const auto deadline = std::chrono::steady_clock::now() + windowTimeout;
     std::vector<Point> low;
@@ -175,7 +176,7 @@ class ProgramA : public testing::Test {
       if (low.size() == restChecks) return low.back();
       std::this_thread::sleep_for(restCheckInterval * slowdown);
     }
-    ADD_FAILURE() << "the heavy ball did not come to rest on the floor; last seen at "
+    ADD_FAILURE() << "the heavy ball did not come down and stay down; last seen at "
                   << (last ? std::to_string(last->x) + "," + std::to_string(last->y) : "nowhere");
     return std::nullopt;
   }
@@ -201,7 +202,7 @@ TEST_F(ProgramA, ShowsBlackDiscsOnMagenta) {
   EXPECT_GT(magentaPixels, 1160 * 660 / 2);
 }
 
-TEST_F(ProgramA, XDropsAHeavyBallThatComesToRestOnTheFloor) {
+TEST_F(ProgramA, XDropsAHeavyBallThatFallsAndStaysDown) {
   const std::optional<Point> firstSeen = dropHeavyBall();
   ASSERT_TRUE(firstSeen) << "no disc of radius 42 after pressing X";
   // The first look finds it still falling straight down from the spawn point.

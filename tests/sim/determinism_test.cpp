@@ -13,14 +13,10 @@ namespace {
 
 using sim_test::Controls;
 using sim_test::frameWith;
+using sim_test::sanitized;
 
-// Under a sanitizer every frame costs tens of times more; the shorter script still drops the heavy
-// ball, picks, pulls and flicks, which is what the checks there are for.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
+// Under a sanitizer the shorter script still drops the heavy ball, picks, pulls and flicks, which
+// is what the checks there are for.
 constexpr std::int32_t scriptFrames = sanitized ? 18 : 200;
 constexpr int threadedRuns = sanitized ? 1 : 2;
 

@@ -9,6 +9,13 @@
 
 namespace sim_test {
 
+// Under a sanitizer every frame costs tens of times more: long runs shrink or are left out.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitized = true;
+#else
+inline constexpr bool sanitized = false;
+#endif
+
 // A world that starts from balls chosen by the test instead of the configuration's grid.
 inline World worldWith(const BuildConfiguration& configuration, std::vector<Ball> balls) {
   World world(configuration);
