@@ -208,13 +208,11 @@ void SdlPlatform::wakeEntryThread() {
   SDL_PushEvent(&event);
 }
 
-void SdlPlatform::beginRun() { previousFrame = std::chrono::steady_clock::now(); }
+void SdlPlatform::beginRun() { clock.start(); }
 
 std::optional<FrameSample> SdlPlatform::nextFrame() {
-  const auto now = std::chrono::steady_clock::now();
   FrameSample sample;
-  sample.elapsed = std::chrono::duration<float>(now - previousFrame).count();
-  previousFrame = now;
+  sample.elapsed = clock.nextFrame();
   std::lock_guard lock(mutex);
   sample.input = rawInput;
   return sample;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame_clock.hpp"
 #include "engine/platform.hpp"
 #include "engine/view_scale.hpp"
 
@@ -75,7 +75,7 @@ class SdlPlatform : public Platform {
   std::optional<std::string> pendingTitle;
   bool runEnded = false;
 
-  std::chrono::steady_clock::time_point previousFrame;  // engine thread only
+  FrameClock clock;  // engine thread only
 };
 
 }  // namespace olc
