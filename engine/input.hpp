@@ -24,17 +24,34 @@ struct HWButton {
   constexpr bool operator==(const HWButton&) const = default;
 };
 
-// What a platform reports at the start of a frame: which controls are down now and where the
-// pointer is, in pixels of the screen image (not yet clamped).
+// What a platform reports at the start of a frame: which controls are down now, which keys
+// went down or up since the previous frame took this state, and where the pointer is, in pixels
+// of the screen image (not yet clamped).
 struct RawInput {
   std::array<bool, keyCount> keysDown{};
+  // A key tapped between two frames (down and up again before the next frame looks) must still
+  // reach that frame as a press: a person's tap is shorter than a slow frame. So key changes are
+  // kept until a frame has taken them. Mouse buttons keep no such memory: a click too short for
+  // any frame to see is not one the program could act on (it needs the pointer held).
+  std::array<bool, keyCount> keysWentDown{};
+  std::array<bool, keyCount> keysWentUp{};
   std::array<bool, mouseButtonCount> buttonsDown{};
   std::int32_t mouseX = 0;
   std::int32_t mouseY = 0;
+
+  // A key's down or up event as the platform receives it. A down of a key that is already down
+  // (the keyboard's auto-repeat) and an up of one that is up change nothing.
+  void recordKey(Key key, bool down);
+  // The state for the frame about to run. The key changes it hands on are forgotten here, so
+  // that the next frame sees only what happens after this one took its state.
+  RawInput takeForFrame();
 };
 
-// Turns successive raw samples into per-frame button states. A control that goes down and up
-// again between two samples is never seen, which is what the program expects of a short click.
+// Turns successive raw samples into per-frame button states: bPressed when the control went
+// down since the previous frame, bReleased when it went up, bHeld while it is down now. A key
+// that went down and up again between two frames reports bPressed and bReleased in the next
+// frame, with bHeld false; two such taps are one press. A mouse button that goes down and up
+// between two samples is never seen.
 struct InputState {
   std::array<HWButton, keyCount> keys{};
   std::array<HWButton, mouseButtonCount> buttons{};

@@ -37,9 +37,7 @@ void recordInputEvent(RawInput& raw, const SDL_Event& event, const ViewScale& vi
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (std::optional<Key> key = keyFor(event.key.keysym.sym)) {
-        raw.keysDown[static_cast<std::size_t>(*key)] = event.type == SDL_KEYDOWN;
-      }
+      if (std::optional<Key> key = keyFor(event.key.keysym.sym)) raw.recordKey(*key, event.type == SDL_KEYDOWN);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

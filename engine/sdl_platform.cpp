@@ -214,7 +214,7 @@ std::optional<FrameSample> SdlPlatform::nextFrame() {
   FrameSample sample;
   sample.elapsed = clock.nextFrame();
   std::lock_guard lock(mutex);
-  sample.input = rawInput;
+  sample.input = rawInput.takeForFrame();
   return sample;
 }
 

@@ -159,6 +159,13 @@ void pressKey(Display* display, unsigned long keysym, bool down) {
   XFlush(display);
 }
 
+void tapKey(Display* display, unsigned long keysym) {
+  const KeyCode code = XKeysymToKeycode(display, keysym);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+}
+
 void movePointer(Display* display, std::int32_t x, std::int32_t y) {
   XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
   XFlush(display);

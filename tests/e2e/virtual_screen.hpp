@@ -67,6 +67,8 @@ std::optional<FoundWindow> findWindow(Display* display, const std::string& prefi
 // Input as the X server's test extension makes it: the same path as a real keyboard and mouse,
 // delivered to whichever window has the focus or is under the pointer.
 void pressKey(Display* display, unsigned long keysym, bool down);
+// Down and up again in one request, as `xdotool key` does it.
+void tapKey(Display* display, unsigned long keysym);
 void movePointer(Display* display, std::int32_t x, std::int32_t y);
 void pressButton(Display* display, unsigned int button, bool down);
 // What a window manager sends when the user closes the window.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "tests/e2e/program_under_test.hpp"
 
@@ -146,6 +147,23 @@ TEST_P(EachProgram, WithoutADisplayPrintsOneLineAndEndsWithStatusOne) {
     EXPECT_TRUE(message.starts_with("balls: cannot open the window: ")) << message;
     // The rest is the windowing library's own account of the cause.
     EXPECT_GT(message.size(), std::string("balls: cannot open the window: \n").size()) << message;
+  }
+}
+
+// A tap as `xdotool key` makes it: down and up again at once, far shorter than a frame of C. The
+// engine keeps that the key went down until the next frame takes it, so every tap ends the run.
+TEST(KeyTap, EscapeTappedBetweenTwoFramesEndsTheProgramEveryTime) {
+  // C has the slowest frames, where a short tap falls between two of them most often; under
+  // ThreadSanitizer its frames take a minute, and A's (a tenth of its work) stand in for them.
+  std::optional<BuiltProgram> program = builtProgram(sanitizer == "thread" ? 'A' : 'C');
+  if (!program) GTEST_SKIP() << "the program for this test is not part of this build";
+  for (int run = 1; run <= 5; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ProgramRun started(*program);
+    ASSERT_TRUE(started.waitForCountingTitle()) << "stderr: " << started.process.standardError();
+    tapKey(started.screen.connection(), XK_Escape);
+    EXPECT_EQ(started.process.waitForExit(exitTimeout), 0);
+    EXPECT_EQ(started.process.standardError(), "");
   }
 }
 

@@ -70,6 +70,50 @@ TEST(InputState, ButtonAndKeyStatesOverSequencesOfFrames) {
   }
 }
 
+// A platform that records key events as they come (RawInput::recordKey) and hands each frame
+// its state with takeForFrame: what a key did between two frames reaches the next frame.
+struct KeyFrame {
+  const char* what;
+  std::vector<bool> eventsBefore;  // true down, false up, in the order they arrive
+  HWButton expected;
+};
+
+TEST(InputState, KeyEventsBetweenFramesReachTheNextFrame) {
+  constexpr HWButton tapped{true, true, false};
+  constexpr HWButton repressed{true, true, true};
+  const KeyFrame frames[] = {
+      {"nothing yet", {}, up},
+      {"a tap shorter than a frame", {true, false}, tapped},
+      {"the tap is reported once", {}, up},
+      {"two taps are one press", {true, false, true, false}, tapped},
+      {"down", {true}, pressed},
+      {"auto-repeat adds nothing", {true, true, true}, held},
+      {"still down", {}, held},
+      {"let go and pressed again", {false, true}, repressed},
+      {"held on", {}, held},
+      {"up", {false}, released},
+      {"an up while up changes nothing", {false}, up},
+  };
+  for (std::size_t key = 0; key < olc::keyCount; ++key) {
+    SCOPED_TRACE("key " + std::to_string(key));
+    olc::RawInput raw;
+    olc::InputState state;
+    for (const KeyFrame& frame : frames) {
+      for (bool down : frame.eventsBefore) raw.recordKey(static_cast<olc::Key>(key), down);
+      const olc::RawInput taken = raw.takeForFrame();
+      state.sample(taken, 100, 100);
+      EXPECT_EQ(state.keys[key], frame.expected) << frame.what << ": " << describe(state.keys[key]);
+      // What was handed on is forgotten; what is down stays down.
+      EXPECT_FALSE(raw.keysWentDown[key] || raw.keysWentUp[key]) << frame.what;
+      EXPECT_EQ(raw.keysDown[key], taken.keysDown[key]) << frame.what;
+      for (std::size_t other = 0; other < olc::keyCount; ++other) {
+        if (other == key) continue;
+        EXPECT_EQ(state.keys[other], up) << frame.what << ", other key " << other;
+      }
+    }
+  }
+}
+
 struct PointerCase {
   std::int32_t rawX, rawY;
   std::int32_t expectedX, expectedY;

@@ -2,6 +2,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/input.hpp"
 #include "engine/sdl_input.hpp"
 #include "engine/view_scale.hpp"
@@ -122,10 +126,14 @@ TEST(PointerMapping, WindowPixelsToImagePixelsAtScaleOneAndTwo) {
   }
 }
 
-// Frames sample the raw state; events arrive in between.
+// Frames sample the raw state; events arrive in between. Keys and mouse buttons part where a
+// control goes down and up again between two frames: a key's press still reaches the next frame,
+// a button's does not.
 struct Step {
-  std::vector<SDL_Event> eventsBefore;
-  olc::HWButton expected;
+  const char* what;
+  std::vector<bool> downsBefore;  // the control's events before the frame: true down, false up
+  olc::HWButton key;
+  olc::HWButton button;
 };
 
 TEST(WindowInput, PressesAndReleasesAsFramesSeeThem) {
@@ -134,43 +142,48 @@ TEST(WindowInput, PressesAndReleasesAsFramesSeeThem) {
   constexpr olc::HWButton pressed{true, false, true};
   constexpr olc::HWButton held{false, false, true};
   constexpr olc::HWButton released{false, true, false};
+  constexpr olc::HWButton tapped{true, true, false};
+  constexpr olc::HWButton repressed{true, true, true};
+
+  const Step steps[] = {
+      {"nothing", {}, up, up},
+      {"tap between two frames", {true, false}, tapped, up},
+      {"nothing after the tap", {}, up, up},
+      {"two taps between two frames: one press", {true, false, true, false}, tapped, up},
+      {"down", {true}, pressed, pressed},
+      {"auto-repeat", {true, true}, held, held},
+      {"nothing while down", {}, held, held},
+      {"up", {false}, released, released},
+      {"nothing while up", {}, up, up},
+      {"tap and down again", {true, false, true}, repressed, pressed},
+      {"up and down again while held", {false, true}, repressed, held},
+      {"up", {false}, released, released},
+  };
 
   struct Control {
     const char* name;
-    SDL_Event down, up;
+    std::function<SDL_Event(bool down)> event;
     bool isKey;
     std::size_t index;
   };
   const Control controls[] = {
-      {"X", key(SDLK_x, true), key(SDLK_x, false), true, static_cast<std::size_t>(olc::Key::X)},
-      {"SPACE", key(SDLK_SPACE, true), key(SDLK_SPACE, false), true, static_cast<std::size_t>(olc::Key::SPACE)},
-      {"ESCAPE", key(SDLK_ESCAPE, true), key(SDLK_ESCAPE, false), true, static_cast<std::size_t>(olc::Key::ESCAPE)},
-      {"left", button(SDL_BUTTON_LEFT, true, 300, 300), button(SDL_BUTTON_LEFT, false, 300, 300), false, 0},
-      {"right", button(SDL_BUTTON_RIGHT, true, 300, 300), button(SDL_BUTTON_RIGHT, false, 300, 300), false, 1},
+      {"X", [](bool down) { return key(SDLK_x, down); }, true, static_cast<std::size_t>(olc::Key::X)},
+      {"SPACE", [](bool down) { return key(SDLK_SPACE, down); }, true, static_cast<std::size_t>(olc::Key::SPACE)},
+      {"ESCAPE", [](bool down) { return key(SDLK_ESCAPE, down); }, true, static_cast<std::size_t>(olc::Key::ESCAPE)},
+      {"left", [](bool down) { return button(SDL_BUTTON_LEFT, down, 300, 300); }, false, 0},
+      {"right", [](bool down) { return button(SDL_BUTTON_RIGHT, down, 300, 300); }, false, 1},
   };
   for (const Control& control : controls) {
     SCOPED_TRACE(control.name);
-    const SDL_Event repeat = control.down;  // auto-repeat sends more downs
-    const std::vector<Step> steps = {
-        {{}, up},
-        {{control.down, control.up}, up},  // down and up between two frames: never seen
-        {{control.down}, pressed},
-        {{repeat, repeat}, held},
-        {{}, held},
-        {{control.up}, released},
-        {{}, up},
-        {{control.down, control.up, control.down}, pressed},  // the last event decides
-        {{control.up, control.down}, held},                   // up and down again: still held
-        {{control.up}, released},
-    };
     olc::RawInput raw;
     olc::InputState state;
-    for (std::size_t frame = 0; frame < steps.size(); ++frame) {
-      for (const SDL_Event& event : steps[frame].eventsBefore) olc::recordInputEvent(raw, event, view);
-      state.sample(raw, 1160, 660);
+    for (const Step& step : steps) {
+      for (bool down : step.downsBefore) olc::recordInputEvent(raw, control.event(down), view);
+      state.sample(raw.takeForFrame(), 1160, 660);
       const olc::HWButton seen = control.isKey ? state.keys[control.index] : state.buttons[control.index];
-      EXPECT_EQ(seen, steps[frame].expected) << "frame " << frame << ": pressed " << seen.bPressed << " released "
-                                             << seen.bReleased << " held " << seen.bHeld;
+      const olc::HWButton expected = control.isKey ? step.key : step.button;
+      EXPECT_EQ(seen, expected) << step.what << ": pressed " << seen.bPressed << " released " << seen.bReleased
+                                << " held " << seen.bHeld;
     }
   }
 }

@@ -129,6 +129,40 @@ TEST(FrameKeyboard, EscapeStillCompletesItsFrameAndEndsTheRun) {
   EXPECT_EQ(last.picture.GetPixel(300, static_cast<std::int32_t>(last.balls[0].y)).n(), 0xFF000000u);  // and drawn
 }
 
+// A key that went down and up again between two frames, as the engine hands it on.
+olc::FrameSample withTap(olc::FrameSample sample, olc::Key key) {
+  const auto index = static_cast<std::size_t>(key);
+  sample.input.keysDown[index] = false;
+  sample.input.keysWentDown[index] = true;
+  sample.input.keysWentUp[index] = true;
+  return sample;
+}
+
+TEST(FrameKeyboard, KeysTappedBetweenFramesActAsPresses) {
+  const Ball start = ballAt(300, 100, 5, 40, 0, 0, 0, 7000);
+  const olc::FrameSample idle = sim_test::frameWith({});
+  {
+    SCOPED_TRACE("X tapped twice, frames apart: a ball for each tap");
+    const RunRecord run = runFrames(configurationB, {start},
+                                    {withTap(idle, olc::Key::X), idle, withTap(idle, olc::Key::X), idle});
+    ASSERT_EQ(run.frames.size(), 4u);
+    const std::size_t sizes[] = {2, 2, 3, 3};
+    for (std::size_t frame = 0; frame < 4; ++frame) EXPECT_EQ(run.frames[frame].balls.size(), sizes[frame]) << frame;
+  }
+  {
+    SCOPED_TRACE("ESC tapped: the run ends after that frame");
+    const RunRecord run = runFrames(configurationB, {start}, {idle, withTap(idle, olc::Key::ESCAPE), idle, idle});
+    EXPECT_EQ(run.result, olc::OK);
+    EXPECT_EQ(run.frames.size(), 2u);
+  }
+  {
+    SCOPED_TRACE("SPACE tapped: no slow motion, since it is read while held");
+    const RunRecord run = runFrames(configurationB, {start}, {idle, withTap(idle, olc::Key::SPACE), idle});
+    ASSERT_EQ(run.frames.size(), 3u);
+    for (const Seen& frame : run.frames) EXPECT_EQ(bitsOf(frame.timeScale), bitsOf(0.12f));
+  }
+}
+
 TEST(FrameKeyboard, HeldBallStaysSelectedAndPulledWhenXAddsABall) {
   const std::vector<Ball> start = {ballAt(100, 100, 5, 40, 0), ballAt(200, 100, 20, 40, 1), ballAt(900, 100, 5, 40, 2)};
   const Controls hold{.x = 210, .y = 100, .left = true};
