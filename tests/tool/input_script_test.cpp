@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ReleaseOfAControlThatIsUp", "0 release right\n", 1, "release of 'right', which is not down"},
         Refusal{"ReleaseAfterRelease", "0 press x\n1 release x\n2 release x\n", 3, "which is not down"},
         Refusal{"PressAndReleaseInOneFrame", "0 move 1 1\n3 press left\n3 release left\n", 3, "same frame 3"},
-        Refusal{"ReleaseAndPressInOneFrame", "1 press escape\n4 release escape\n4 press escape\n", 3, "same frame 4"},
+        Refusal{"ReleaseAndPressInOneFrame", "1 press right\n4 release right\n4 press right\n", 3, "same frame 4"},
+        Refusal{"TapOfAKeyStillRefusesADoublePress", "2 press x\n2 release x\n2 release x\n", 3, "which is not down"},
         Refusal{"FirstErrorWins", "0 press x\nbad\n0 release y\n", 2, "expected"}),
     [](const testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
 
@@ -148,6 +149,30 @@ TEST(ScriptText, ReadsBackToTheSameEvents) {
       EXPECT_EQ(a.control, b.control);
     }
   }
+}
+
+TEST(ScriptParser, KeysMayGoDownAndUpInOneFrame) {
+  // A tap shorter than a frame, which the engine reports in that frame; the mouse buttons are
+  // refused above.
+  for (const char* text : {"3 press x\n3 release x\n", "0 press escape\n0 release escape\n",
+                           "1 press space\n1 release space\n1 press space\n1 release space\n",
+                           "1 press x\n5 release x\n5 press x\n"}) {
+    const ScriptParse result = parseScript(text, "taps");
+    const auto* error = std::get_if<ScriptError>(&result);
+    EXPECT_EQ(error, nullptr) << text << (error != nullptr ? error->describe() : "");
+  }
+}
+
+TEST(ScriptParser, SkipsAByteOrderMarkAtTheStart) {
+  const InputScript script = parsed(parseScript("\xEF\xBB\xBF" "0 press x\n1 release x\n", "bom"));
+  ASSERT_EQ(script.events.size(), 2u);
+  EXPECT_EQ(script.events[0].frame, 0u);
+  EXPECT_EQ(script.events[0].line, 1);
+  // Only at the start: anywhere else the same bytes are no frame number.
+  const ScriptParse inside = parseScript("0 press x\n\xEF\xBB\xBF" "1 release x\n", "bom");
+  const auto* error = std::get_if<ScriptError>(&inside);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->line, 2);
 }
 
 TEST(ScriptParser, DifferentControlsMayChangeInOneFrame) {

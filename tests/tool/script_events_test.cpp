@@ -119,23 +119,55 @@ TEST(ScriptEvents, PointerStartsAtTheOriginAndControlsMapToTheirEngineNames) {
   }
 }
 
+TEST(ScriptEvents, AKeyTappedWithinAFrameIsPressedAndReleasedInIt) {
+  const InputScript script = scriptOf(
+      "1 press x\n1 release x\n"
+      "3 press escape\n3 release escape\n"
+      "4 press space\n4 release space\n4 press space\n4 release space\n"  // two taps: one press
+      "6 press x\n"
+      "8 release x\n8 press x\n");  // let go and pressed again within frame 8
+  const std::vector<SeenFrame> seen = runThroughEngine(script, 10);
+  ASSERT_EQ(seen.size(), 10u);
+  constexpr olc::HWButton tapped{true, true, false};
+  constexpr olc::HWButton repressed{true, true, true};
+  struct Expected {
+    olc::HWButton x, space, escape;
+  };
+  const Expected table[] = {
+      {up, up, up},     {tapped, up, up}, {up, up, up},    {up, up, tapped},     {up, tapped, up},
+      {up, up, up},     {pressed, up, up}, {held, up, up}, {repressed, up, up},  {held, up, up},
+  };
+  for (std::size_t frame = 0; frame < seen.size(); ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    EXPECT_EQ(seen[frame].x, table[frame].x);
+    EXPECT_EQ(seen[frame].space, table[frame].space);
+    EXPECT_EQ(seen[frame].escape, table[frame].escape);
+  }
+}
+
 TEST(ScriptCursor, AnyOrderOfFramesGivesTheSameSamples) {
-  const InputScript script = scriptOf("0 move 1 2\n3 press left\n5 elapsed 0.1\n6 release left\n6 move 9 8\n");
+  const InputScript script =
+      scriptOf("0 move 1 2\n3 press left\n4 press x\n4 release x\n5 elapsed 0.1\n6 release left\n6 move 9 8\n");
   const std::vector<olc::FrameSample> forward = frameSamples(script, 10, defaultElapsed);
   ASSERT_EQ(forward.size(), 10u);
   ScriptCursor cursor(script, defaultElapsed);
-  for (std::uint64_t frame : {9u, 2u, 7u, 3u, 3u, 0u, 6u, 5u}) {
+  for (std::uint64_t frame : {9u, 2u, 7u, 3u, 3u, 0u, 6u, 5u, 4u, 4u, 1u}) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     const olc::FrameSample fromCursor = cursor.sampleFor(frame);
     const olc::FrameSample alone = frameSampleAt(script, frame, defaultElapsed);
     for (const olc::FrameSample& sample : {fromCursor, alone}) {
       EXPECT_EQ(sample.input.buttonsDown, forward[frame].input.buttonsDown);
       EXPECT_EQ(sample.input.keysDown, forward[frame].input.keysDown);
+      EXPECT_EQ(sample.input.keysWentDown, forward[frame].input.keysWentDown);
+      EXPECT_EQ(sample.input.keysWentUp, forward[frame].input.keysWentUp);
       EXPECT_EQ(sample.input.mouseX, forward[frame].input.mouseX);
       EXPECT_EQ(sample.input.mouseY, forward[frame].input.mouseY);
       EXPECT_EQ(sample.elapsed, forward[frame].elapsed);
     }
   }
+  const auto x = static_cast<std::size_t>(olc::Key::X);
+  EXPECT_TRUE(forward[4].input.keysWentDown[x] && forward[4].input.keysWentUp[x]);
+  EXPECT_FALSE(forward[5].input.keysWentDown[x] || forward[5].input.keysWentUp[x] || forward[5].input.keysDown[x]);
   EXPECT_TRUE(forward[3].input.buttonsDown[olc::leftMouseButton]);
   EXPECT_FALSE(forward[6].input.buttonsDown[olc::leftMouseButton]);
   EXPECT_EQ(forward[4].elapsed, defaultElapsed);

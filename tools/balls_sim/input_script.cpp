@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <utility>
 
 #include "tools/balls_sim/exact_number.hpp"
@@ -38,14 +39,101 @@ std::string quoted(std::string_view field) {
   return text;
 }
 
+bool isMouseButton(Control control) { return control == Control::left || control == Control::right; }
+
 void applyToRaw(olc::RawInput& raw, Control control, bool down) {
   switch (control) {
     case Control::left: raw.buttonsDown[0] = down; break;
     case Control::right: raw.buttonsDown[1] = down; break;
-    case Control::x: raw.keysDown[static_cast<std::size_t>(olc::Key::X)] = down; break;
-    case Control::space: raw.keysDown[static_cast<std::size_t>(olc::Key::SPACE)] = down; break;
-    case Control::escape: raw.keysDown[static_cast<std::size_t>(olc::Key::ESCAPE)] = down; break;
+    case Control::x: raw.recordKey(olc::Key::X, down); break;
+    case Control::space: raw.recordKey(olc::Key::SPACE, down); break;
+    case Control::escape: raw.recordKey(olc::Key::ESCAPE, down); break;
   }
+}
+
+// The script's text without a UTF-8 byte-order mark, which some editors put at the start.
+std::string_view withoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  return text.starts_with(byteOrderMark) ? text.substr(byteOrderMark.size()) : text;
+}
+
+// Hands out the lines of a text one by one, without their newline, counting them from 1.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : rest(text) {}
+
+  std::optional<std::string_view> next() {
+    if (rest.empty()) return std::nullopt;
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    ++number;
+    return line;
+  }
+  std::int32_t lineNumber() const { return number; }
+
+ private:
+  std::string_view rest;
+  std::int32_t number = 0;
+};
+
+// The fields of a line once its comment is cut off.
+std::vector<std::string_view> fieldsWithoutComment(std::string_view line) {
+  if (const std::size_t comment = line.find('#'); comment != std::string_view::npos) line = line.substr(0, comment);
+  return fieldsOf(line);
+}
+
+// One line read into an event, or what is wrong with it. `fields` holds at least two.
+using EventParse = std::variant<ScriptEvent, std::string>;
+
+EventParse readMove(ScriptEvent event, std::span<const std::string_view> fields) {
+  if (fields.size() != 4) return std::string("move takes two coordinates: FRAME move X Y");
+  const std::optional<std::int32_t> x = exactNumber<std::int32_t>(fields[2]);
+  const std::optional<std::int32_t> y = exactNumber<std::int32_t>(fields[3]);
+  if (!x) return quoted(fields[2]) + " is not a pixel coordinate (a whole number)";
+  if (!y) return quoted(fields[3]) + " is not a pixel coordinate (a whole number)";
+  event.kind = EventKind::move;
+  event.x = *x;
+  event.y = *y;
+  return event;
+}
+
+EventParse readControlChange(ScriptEvent event, std::span<const std::string_view> fields) {
+  const std::string verb(fields[1]);
+  if (fields.size() != 3) return verb + " takes one control: FRAME " + verb + " CONTROL";
+  const std::optional<Control> control = controlNamed(fields[2]);
+  if (!control) return "unknown control " + quoted(fields[2]) + " (left, right, x, space or escape)";
+  event.kind = verb == "press" ? EventKind::press : EventKind::release;
+  event.control = *control;
+  return event;
+}
+
+EventParse readElapsed(ScriptEvent event, std::span<const std::string_view> fields) {
+  if (fields.size() != 3) return std::string("elapsed takes one time: FRAME elapsed SECONDS");
+  const std::optional<float> seconds = exactNumber<float>(fields[2]);
+  if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0f) {
+    return quoted(fields[2]) + " is not a time in seconds (a finite number from 0)";
+  }
+  event.kind = EventKind::elapsed;
+  event.elapsed = *seconds;
+  return event;
+}
+
+EventParse readEvent(std::span<const std::string_view> fields, std::int32_t lineNumber) {
+  if (fields.size() < 2) {
+    return std::string("expected 'FRAME move X Y', 'FRAME press|release CONTROL' or 'FRAME elapsed SECONDS'");
+  }
+  ScriptEvent event;
+  event.line = lineNumber;
+  const std::optional<std::uint64_t> frame = exactNumber<std::uint64_t>(fields[0]);
+  if (!frame) return quoted(fields[0]) + " is not a frame number (a whole number from 0)";
+  event.frame = *frame;
+
+  const std::string_view verb = fields[1];
+  if (verb == "move") return readMove(event, fields);
+  if (verb == "press" || verb == "release") return readControlChange(event, fields);
+  if (verb == "elapsed") return readElapsed(event, fields);
+  return "unknown event " + quoted(verb) + " (move, press, release or elapsed)";
 }
 
 // What is known about one control while the script is read, to refuse impossible sequences.
@@ -53,6 +141,46 @@ struct ControlHistory {
   bool down = false;
   std::int32_t changedOnLine = 0;
   std::optional<std::uint64_t> changedInFrame;
+};
+
+// Follows the events in order and refuses those that cannot happen: a frame before the previous
+// event's, a press of a control that is down, a release of one that is up, and a mouse button
+// pressed and released in one frame (a click no frame could see). A key may go down and up in
+// one frame: the engine reports such a tap in that frame.
+class EventOrder {
+ public:
+  std::optional<std::string> check(const ScriptEvent& event) {
+    if (previousFrame && event.frame < *previousFrame) {
+      return "frame " + std::to_string(event.frame) + " goes backwards (an earlier line is at frame " +
+             std::to_string(*previousFrame) + ")";
+    }
+    previousFrame = event.frame;
+    if (event.kind != EventKind::press && event.kind != EventKind::release) return std::nullopt;
+    return checkControlChange(event);
+  }
+
+ private:
+  std::optional<std::string> checkControlChange(const ScriptEvent& event) {
+    ControlHistory& history = controls[static_cast<std::size_t>(event.control)];
+    const bool press = event.kind == EventKind::press;
+    const std::string name = quoted(controlName(event.control));
+    if (press && history.down) {
+      return "press of " + name + ", which is already down (pressed on line " + std::to_string(history.changedOnLine) +
+             ")";
+    }
+    if (!press && !history.down) return "release of " + name + ", which is not down";
+    if (isMouseButton(event.control) && history.changedInFrame == event.frame) {
+      return "press and release of " + name + " in the same frame " + std::to_string(event.frame) + " (line " +
+             std::to_string(history.changedOnLine) + "): the engine would never see it";
+    }
+    history.down = press;
+    history.changedOnLine = event.line;
+    history.changedInFrame = event.frame;
+    return std::nullopt;
+  }
+
+  std::array<ControlHistory, controlCount> controls{};
+  std::optional<std::uint64_t> previousFrame;
 };
 
 }  // namespace
@@ -70,85 +198,18 @@ std::string ScriptError::describe() const { return fileName + ":" + std::to_stri
 
 ScriptParse parseScript(std::string_view text, std::string_view fileName) {
   InputScript script;
-  std::array<ControlHistory, controlCount> controls{};
-  std::optional<std::uint64_t> previousFrame;
-  std::int32_t lineNumber = 0;
-
+  EventOrder order;
+  LineReader lines(withoutByteOrderMark(text));
   auto refuse = [&](std::string message) -> ScriptParse {
-    return ScriptError{std::string(fileName), lineNumber, std::move(message)};
+    return ScriptError{std::string(fileName), lines.lineNumber(), std::move(message)};
   };
-
-  std::size_t lineStart = 0;
-  while (lineStart < text.size()) {
-    const std::size_t lineEnd = text.find('\n', lineStart);
-    std::string_view line = text.substr(lineStart, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - lineStart);
-    lineStart = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
-    ++lineNumber;
-
-    if (const std::size_t comment = line.find('#'); comment != std::string_view::npos) line = line.substr(0, comment);
-    const std::vector<std::string_view> fields = fieldsOf(line);
+  while (const std::optional<std::string_view> line = lines.next()) {
+    const std::vector<std::string_view> fields = fieldsWithoutComment(*line);
     if (fields.empty()) continue;
-    if (fields.size() < 2) {
-      return refuse("expected 'FRAME move X Y', 'FRAME press|release CONTROL' or 'FRAME elapsed SECONDS'");
-    }
-
-    ScriptEvent event;
-    event.line = lineNumber;
-    const std::optional<std::uint64_t> frame = exactNumber<std::uint64_t>(fields[0]);
-    if (!frame) return refuse(quoted(fields[0]) + " is not a frame number (a whole number from 0)");
-    event.frame = *frame;
-
-    const std::string_view verb = fields[1];
-    if (verb == "move") {
-      if (fields.size() != 4) return refuse("move takes two coordinates: FRAME move X Y");
-      const std::optional<std::int32_t> x = exactNumber<std::int32_t>(fields[2]);
-      const std::optional<std::int32_t> y = exactNumber<std::int32_t>(fields[3]);
-      if (!x) return refuse(quoted(fields[2]) + " is not a pixel coordinate (a whole number)");
-      if (!y) return refuse(quoted(fields[3]) + " is not a pixel coordinate (a whole number)");
-      event.kind = EventKind::move;
-      event.x = *x;
-      event.y = *y;
-    } else if (verb == "press" || verb == "release") {
-      if (fields.size() != 3) return refuse(std::string(verb) + " takes one control: FRAME " + std::string(verb) + " CONTROL");
-      const std::optional<Control> control = controlNamed(fields[2]);
-      if (!control) return refuse("unknown control " + quoted(fields[2]) + " (left, right, x, space or escape)");
-      event.kind = verb == "press" ? EventKind::press : EventKind::release;
-      event.control = *control;
-    } else if (verb == "elapsed") {
-      if (fields.size() != 3) return refuse("elapsed takes one time: FRAME elapsed SECONDS");
-      const std::optional<float> seconds = exactNumber<float>(fields[2]);
-      if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0f) {
-        return refuse(quoted(fields[2]) + " is not a time in seconds (a finite number from 0)");
-      }
-      event.kind = EventKind::elapsed;
-      event.elapsed = *seconds;
-    } else {
-      return refuse("unknown event " + quoted(verb) + " (move, press, release or elapsed)");
-    }
-
-    if (previousFrame && event.frame < *previousFrame) {
-      return refuse("frame " + std::to_string(event.frame) + " goes backwards (an earlier line is at frame " +
-                    std::to_string(*previousFrame) + ")");
-    }
-    previousFrame = event.frame;
-
-    if (event.kind == EventKind::press || event.kind == EventKind::release) {
-      ControlHistory& history = controls[static_cast<std::size_t>(event.control)];
-      const bool press = event.kind == EventKind::press;
-      const std::string name = quoted(controlName(event.control));
-      if (press && history.down) {
-        return refuse("press of " + name + ", which is already down (pressed on line " +
-                      std::to_string(history.changedOnLine) + ")");
-      }
-      if (!press && !history.down) return refuse("release of " + name + ", which is not down");
-      if (history.changedInFrame == event.frame) {
-        return refuse("press and release of " + name + " in the same frame " + std::to_string(event.frame) +
-                      " (line " + std::to_string(history.changedOnLine) + "): the engine would never see it");
-      }
-      history.down = press;
-      history.changedOnLine = lineNumber;
-      history.changedInFrame = event.frame;
-    }
+    EventParse read = readEvent(fields, lines.lineNumber());
+    if (auto* problem = std::get_if<std::string>(&read)) return refuse(std::move(*problem));
+    const ScriptEvent& event = std::get<ScriptEvent>(read);
+    if (std::optional<std::string> problem = order.check(event)) return refuse(std::move(*problem));
     script.events.push_back(event);
   }
   return script;
@@ -190,6 +251,14 @@ void ScriptCursor::restart() {
   lastFrame.reset();
   current = olc::FrameSample{};
   current.elapsed = defaultElapsed;
+  changesOfFrame.reset();
+}
+
+void ScriptCursor::keepKeyChangesOf(std::uint64_t frame) {
+  if (changesOfFrame == frame) return;
+  current.input.keysWentDown.fill(false);
+  current.input.keysWentUp.fill(false);
+  changesOfFrame = frame;
 }
 
 olc::FrameSample ScriptCursor::sampleFor(std::uint64_t frame) {
@@ -197,6 +266,8 @@ olc::FrameSample ScriptCursor::sampleFor(std::uint64_t frame) {
   lastFrame = frame;
   for (; nextEvent < script.events.size() && script.events[nextEvent].frame <= frame; ++nextEvent) {
     const ScriptEvent& event = script.events[nextEvent];
+    // A key's tap belongs to the frame it was written for, and only that frame reports it.
+    keepKeyChangesOf(event.frame);
     switch (event.kind) {
       case EventKind::move:
         current.input.mouseX = event.x;
@@ -207,6 +278,7 @@ olc::FrameSample ScriptCursor::sampleFor(std::uint64_t frame) {
       case EventKind::elapsed: current.elapsed = event.elapsed; break;
     }
   }
+  keepKeyChangesOf(frame);
   return current;
 }
 

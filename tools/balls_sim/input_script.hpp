@@ -13,7 +13,8 @@
 // count from 0, the first OnUserUpdate. One event a line:
 //   F move X Y         the pointer is at image pixel (X, Y) from frame F on
 //   F press C          control C goes down in frame F (C: left, right, x, space, escape)
-//   F release C        control C goes up in frame F
+//   F release C        control C goes up in frame F; a key (not a mouse button) may go down
+//                      and up in one frame, a tap that frame reports as pressed and released
 //   F elapsed S        the elapsed time handed to OnUserUpdate is S seconds from frame F on
 // `#` starts a comment; blank lines are allowed. The script only says which controls are down
 // in which frame; the engine's own input sampling turns that into bPressed, bHeld and bReleased.
@@ -53,7 +54,8 @@ using ScriptParse = std::variant<InputScript, ScriptError>;
 
 // Reads a whole script, or gives the first line that is wrong: one that does not parse, a frame
 // that goes backwards, a press of a control already down, a release of one that is up, or a
-// press and release of one control in the same frame (the engine could never see that click).
+// press and release of one mouse button in the same frame (the engine could never see that
+// click). A UTF-8 byte-order mark at the start is skipped.
 ScriptParse parseScript(std::string_view text, std::string_view fileName);
 
 // The script as text, one event a line, that parseScript reads back to the same events (times
@@ -71,12 +73,15 @@ class ScriptCursor {
 
  private:
   void restart();
+  // Forgets the key changes of any frame but `frame`.
+  void keepKeyChangesOf(std::uint64_t frame);
 
   InputScript script;
   float defaultElapsed;
   std::size_t nextEvent = 0;
   std::optional<std::uint64_t> lastFrame;
   olc::FrameSample current;
+  std::optional<std::uint64_t> changesOfFrame;  // the frame whose key changes `current` holds
 };
 
 // The sample of one frame; `defaultElapsed` holds until the script's first elapsed event.
