@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ball_physics.hpp"
+#include "tests/tool/special_files.hpp"
 #include "tests/tool/temp_folder.hpp"
 #include "tests/tool/tool_process.hpp"
 #include "tools/balls_sim/scripted_run.hpp"
@@ -72,7 +73,6 @@ TEST(BallsSimCommandLine, AFileThatCannotBeReadOrWrittenGivesItsNameTheReasonAnd
       {{"--config", "B", "--script", "absent.txt"}, "absent.txt: No such file or directory"},
       {{"--config", "B", "--script", "folder"}, "folder: Is a directory"},
       {{"--config", "B", "--script", "ok.txt", "--dump", "nowhere/d.csv"}, "nowhere/d.csv: No such file or directory"},
-      {{"--config", "B", "--dump", "folder"}, "folder: Is a directory"},
       // The dump could be written, the picture not: neither appears.
       {{"--config", "B", "--frames", "1", "--dump", "d.csv", "--picture", "nowhere/p.png"},
        "nowhere/p.png: No such file or directory"},
@@ -83,6 +83,116 @@ TEST(BallsSimCommandLine, AFileThatCannotBeReadOrWrittenGivesItsNameTheReasonAnd
     EXPECT_EQ(run.err, "balls-sim: " + bad.message + "\n");
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"folder", "ok.txt"}));
+  }
+}
+
+TEST(BallsSimCommandLine, OutputsThatAreAFolderOrTheSameFileAreAWrongCommandLine) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path / "folder");
+  writeFile(folder.file("end.csv"), "old\n");
+  std::filesystem::create_symlink("end.csv", folder.file("link.csv"));
+  const std::vector<std::string> before = folder.entries();
+  struct Case {
+    std::vector<std::string> outputs;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"--dump", "folder"}, "'folder' is a folder, not a file"},
+      {{"--picture", "folder/"}, "'folder/' is a folder, not a file"},
+      {{"--dump", "x", "--picture", "x"}, "'x' and 'x' are the same file"},
+      {{"--dump", "end.csv", "--picture", "link.csv"}, "'end.csv' and 'link.csv' are the same file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"--config", "B", "--frames", "1"};
+    arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+    const ToolRun run = runTool(arguments, folder.path.string());
+    EXPECT_EQ(run.exitStatus, 2) << run.err;
+    EXPECT_EQ(run.err.rfind("balls-sim: " + c.reason + " (usage: ", 0), 0u) << run.err;
+    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(folder.entries(), before);
+    EXPECT_EQ(readFile(folder.file("end.csv")), "old\n");
+  }
+}
+
+// The starting field of B, as every zero-frame run below dumps it.
+std::string startingDumpOfB() {
+  BallPhysics app(configurationB);
+  EXPECT_EQ(runScripted(app, {}, 0, 1.0f / 60.0f), olc::OK);
+  return formatDump(app);
+}
+
+TEST(BallsSimOutput, WritesIntoAFifoATerminalAndThroughALinkWithoutReplacingThem) {
+  const std::string expected = startingDumpOfB();
+  TempFolder folder;
+  {
+    SCOPED_TRACE("a FIFO");
+    FifoReader reader(folder.file("pipe"));
+    const ToolRun run = runTool({"--config", "B", "--frames", "0", "--dump", "pipe"}, folder.path.string());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(reader.received(), expected);
+    EXPECT_EQ(fileKind(folder.file("pipe")), "fifo");
+  }
+  {
+    SCOPED_TRACE("a terminal");
+    PseudoTerminal terminal;
+    const ToolRun run =
+        runTool({"--config", "B", "--frames", "0", "--dump", terminal.devicePath()}, folder.path.string());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(terminal.received(), expected);
+    EXPECT_EQ(fileKind(terminal.devicePath()), "character device");
+  }
+  {
+    SCOPED_TRACE("a link");
+    writeFile(folder.file("kept.csv"), "old\n");
+    std::filesystem::create_symlink("kept.csv", folder.file("link.csv"));
+    const ToolRun run = runTool({"--config", "B", "--frames", "0", "--dump", "link.csv"}, folder.path.string());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(readFile(folder.file("kept.csv")), expected);
+    EXPECT_EQ(fileKind(folder.file("link.csv")), "link");
+  }
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"kept.csv", "link.csv", "pipe"}));
+}
+
+TEST(BallsSimOutput, WhatCannotBeWrittenIsStatusOneWithTheReasonAndNothingIsReplaced) {
+  TempFolder folder;
+  BoundSocket socket(folder.file("sock"));
+  {
+    const ToolRun run = runTool({"--config", "B", "--frames", "0", "--dump", "sock"}, folder.path.string());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "balls-sim: sock: is a socket; balls-sim writes only to files, character devices and FIFOs\n");
+    EXPECT_EQ(fileKind(folder.file("sock")), "socket");
+  }
+  {
+    // A reader that goes away after the first bytes, as `head` does: the write fails. C's dump
+    // (some 160 kB) is more than the pipe holds, so the tool still writes when the reader goes.
+    FifoReader reader(folder.file("pipe"), 16);
+    const ToolRun run =
+        runTool({"--config", "C", "--frames", "0", "--dump", "pipe", "--picture", "p.png"}, folder.path.string());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "balls-sim: pipe: Broken pipe\n");
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"pipe", "sock"}));
+}
+
+TEST(BallsSimScript, EventsAfterTheLastFrameRunAreReportedInOneLine) {
+  TempFolder folder;
+  writeFile(folder.file("long.txt"), "\xEF\xBB\xBF# a byte-order mark first\n0 move 5 5\n3 press x\n4 release x\n7 move 1 1\n");
+  struct Case {
+    std::string frames;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"10", ""},
+      {"5", "balls-sim: long.txt: 1 event from line 5 on is after the last frame run (frame 4) and had no effect\n"},
+      {"2", "balls-sim: long.txt: 3 events from line 3 on are after the last frame run (frame 1) and had no effect\n"},
+      {"0", "balls-sim: long.txt: 4 events from line 2 on are after the last frame run (frame none) and had no effect\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = runTool({"--config", "B", "--frames", c.frames, "--script", "long.txt"}, folder.path.string());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, c.err) << c.frames << " frames";
   }
 }
 

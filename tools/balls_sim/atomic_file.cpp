@@ -27,7 +27,7 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : target(std::move(other.target)),
       temporary(std::move(other.temporary)),
       fd(std::exchange(other.fd, -1)),
-      written(other.written) {
+      finished(other.finished) {
   other.temporary.clear();
 }
 
@@ -57,7 +57,7 @@ std::variant<AtomicFile, std::string> AtomicFile::open(std::string path) {
 }
 
 std::optional<std::string> AtomicFile::write(std::string_view bytes) {
-  if (fd < 0 || written) return reason(target, EBADF);
+  if (fd < 0 || finished) return reason(target, EBADF);
   const char* at = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -71,6 +71,12 @@ std::optional<std::string> AtomicFile::write(std::string_view bytes) {
     at += count;
     left -= static_cast<std::size_t>(count);
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::finish() {
+  if (finished) return std::nullopt;
+  if (fd < 0) return reason(target, EBADF);
   if (::fchmod(fd, outputMode) != 0 || ::fsync(fd) != 0) {
     const int error = errno;
     discard();
@@ -81,12 +87,20 @@ std::optional<std::string> AtomicFile::write(std::string_view bytes) {
     discard();
     return reason(target, error);
   }
-  written = true;
+  finished = true;
   return std::nullopt;
 }
 
 std::optional<std::string> AtomicFile::publish() {
-  if (!written || temporary.empty()) return reason(target, EBADF);
+  if (auto error = finish()) return error;
+  if (temporary.empty()) return reason(target, EBADF);
+  // Whatever took the target's place during the run (a device node, a pipe, a folder) is not
+  // this file's to replace.
+  struct stat now {};
+  if (::lstat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
+    discard();
+    return target + ": is no longer a regular file; left as it is";
+  }
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int error = errno;
     discard();

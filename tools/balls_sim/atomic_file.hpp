@@ -20,11 +20,13 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
   ~AtomicFile();  // removes the temporary unless commit succeeded
 
-  // Writes the bytes to the temporary and flushes them to disk; "PATH: reason" on failure, and
-  // then the temporary is gone and the target is left as it was.
+  // Adds the bytes to the temporary (as often as needed); "PATH: reason" on failure, and then
+  // the temporary is gone and the target is left as it was.
   std::optional<std::string> write(std::string_view bytes);
-  // Moves the written temporary onto the target. Kept apart from write so that several outputs
-  // can all be written before any of them appears.
+  // Flushes the temporary to disk and closes it. Kept apart from publish so that several
+  // outputs can all be finished before any of them appears.
+  std::optional<std::string> finish();
+  // Moves the finished temporary onto the target (finishing it first if need be).
   std::optional<std::string> publish();
   // write, then publish.
   std::optional<std::string> commit(std::string_view bytes);
@@ -38,5 +40,5 @@ class AtomicFile {
   std::string target;
   std::string temporary;
   int fd = -1;
-  bool written = false;
+  bool finished = false;
 };

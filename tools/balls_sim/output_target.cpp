@@ -1,0 +1,174 @@
+#include "tools/balls_sim/output_target.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// As many links as the system itself follows in one path before it gives up (ELOOP).
+constexpr int maxLinkHops = 40;
+
+std::string reason(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Where a chain of symbolic links starting at `path` ends: the first path that is not a link,
+// whether or not anything stands there. The errno when a link cannot be read or the chain does
+// not end.
+std::variant<std::string, int> followLinks(std::string path) {
+  for (int hop = 0; hop <= maxLinkHops; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno == ENOENT) return path;
+      return errno;
+    }
+    if (!S_ISLNK(info.st_mode)) return path;
+    std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) >= target.size()) return ENAMETOOLONG;  // changed while read
+    const std::filesystem::path next(std::string(target.data(), static_cast<std::size_t>(length)));
+    path = next.is_absolute() ? next.string() : (std::filesystem::path(path).parent_path() / next).string();
+  }
+  return ELOOP;
+}
+
+// What stands at a path once links are followed.
+std::string describeKind(mode_t mode) {
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISDIR(mode)) return "a folder";
+  return "neither a file, a character device nor a FIFO";
+}
+
+// Which file a path leads to, comparable between paths: the file's device and inode when it
+// exists, its folder's and its name when it is still to be made.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;  // empty for a file that exists
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return FileIdentity{info.st_dev, info.st_ino, {}};
+  if (errno != ENOENT) return std::nullopt;
+  const std::variant<std::string, int> end = followLinks(path);
+  if (std::holds_alternative<int>(end)) return std::nullopt;
+  const std::filesystem::path resolved(std::get<std::string>(end));
+  const std::filesystem::path folder = resolved.has_parent_path() ? resolved.parent_path() : ".";
+  if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino, resolved.filename().string()};
+}
+
+std::variant<OutputTarget, std::string> refuse(const std::string& message) { return message; }
+
+}  // namespace
+
+OutputTarget::Stream::Stream(Stream&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+
+OutputTarget::Stream::~Stream() {
+  if (fd >= 0) ::close(fd);
+}
+
+int OutputTarget::Stream::release() { return std::exchange(fd, -1); }
+
+OutputTarget::OutputTarget(std::string path, AtomicFile file) : shownPath(std::move(path)), sink(std::move(file)) {}
+
+OutputTarget::OutputTarget(std::string path, Stream stream) : shownPath(std::move(path)), sink(std::move(stream)) {}
+
+std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& path) {
+  if (path.empty()) return std::string("(empty file name): ") + std::strerror(ENOENT);
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) return reason(path, errno);
+
+  if (exists && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    // No O_CREAT and no O_TRUNC: a device or pipe is written into, never made or emptied. A
+    // FIFO blocks here until its reader opens it, as a shell's redirection would.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return reason(path, errno);
+    Stream stream(fd);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) return reason(path, errno);
+    if (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode)) {
+      return refuse(path + ": changed into something else while it was opened");
+    }
+    return OutputTarget(path, std::move(stream));
+  }
+  if (exists && S_ISDIR(info.st_mode)) return reason(path, EISDIR);
+  if (exists && !S_ISREG(info.st_mode)) {
+    return refuse(path + ": is " + describeKind(info.st_mode) +
+                  "; balls-sim writes only to files, character devices and FIFOs");
+  }
+
+  // A file, or nothing yet: the one at the end of any links is replaced whole, the links stay.
+  const std::variant<std::string, int> end = followLinks(path);
+  if (const auto* error = std::get_if<int>(&end)) return reason(path, *error);
+  std::variant<AtomicFile, std::string> file = AtomicFile::open(std::get<std::string>(end));
+  if (auto* error = std::get_if<std::string>(&file)) return std::move(*error);
+  return OutputTarget(path, std::move(std::get<AtomicFile>(file)));
+}
+
+std::optional<std::string> OutputTarget::write(std::string_view bytes) {
+  if (auto* file = std::get_if<AtomicFile>(&sink)) return file->write(bytes);
+  const int fd = std::get<Stream>(sink).descriptor();
+  if (fd < 0) return reason(shownPath, EBADF);
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return reason(shownPath, errno);  // a full device (ENOSPC), a reader gone (EPIPE)
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> OutputTarget::finish() {
+  if (auto* file = std::get_if<AtomicFile>(&sink)) return file->finish();
+  const int fd = std::get<Stream>(sink).release();
+  if (fd >= 0 && ::close(fd) != 0) return reason(shownPath, errno);
+  return std::nullopt;
+}
+
+std::optional<std::string> OutputTarget::publish() {
+  if (auto* file = std::get_if<AtomicFile>(&sink)) return file->publish();
+  return std::nullopt;
+}
+
+std::optional<std::string> findOutputPathClash(std::span<const std::string> paths) {
+  std::vector<std::optional<FileIdentity>> identities;
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return quoted(path) + " is a folder, not a file";
+    identities.push_back(identityOf(path));
+  }
+  for (std::size_t a = 0; a < paths.size(); ++a) {
+    for (std::size_t b = a + 1; b < paths.size(); ++b) {
+      if (identities[a] && identities[a] == identities[b]) {
+        return quoted(paths[a]) + " and " + quoted(paths[b]) + " are the same file";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> commitOutputs(std::span<OutputTarget* const> targets) {
+  for (OutputTarget* target : targets) {
+    if (auto error = target->finish()) return error;
+  }
+  for (OutputTarget* target : targets) {
+    if (auto error = target->publish()) return error;
+  }
+  return std::nullopt;
+}
