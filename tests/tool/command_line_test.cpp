@@ -64,6 +64,7 @@ TEST(CommandLine, RefusesWithOneLineSayingWhy) {
       {{"--config", "A", "--contact", "grid"}, "'grid' is not a contact method"},
       {{"--config", "A", "--dump", ""}, "--dump needs a file name"},
       {{"--config", "A", "--config", "B"}, "--config given twice"},
+      {{"--config", "A", "--progress", "--progress"}, "--progress given twice"},
       {{"--config", "A", "--fast"}, "unknown option '--fast'"},
       {{"--config", "A", "extra"}, "unknown option 'extra'"},
   };

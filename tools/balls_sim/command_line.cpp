@@ -27,6 +27,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     const std::string_view flag = arguments[at];
     if (flag == "--help" || flag == "-h") return HelpRequest{};
     if (flag == "--progress") {
+      if (!seen.insert(flag).second) return std::string(flag) + " given twice";
       options.progress = true;
       continue;
     }

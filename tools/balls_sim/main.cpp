@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -20,9 +21,9 @@
 #include <vector>
 
 #include "app/ball_physics.hpp"
-#include "tools/balls_sim/atomic_file.hpp"
 #include "tools/balls_sim/command_line.hpp"
 #include "tools/balls_sim/input_script.hpp"
+#include "tools/balls_sim/output_target.hpp"
 #include "tools/balls_sim/png_picture.hpp"
 #include "tools/balls_sim/run_summary.hpp"
 #include "tools/balls_sim/scripted_run.hpp"
@@ -86,80 +87,110 @@ std::int64_t peakMemoryKiB() {
   return usage.ru_maxrss;  // Linux reports kibibytes
 }
 
-// Opens the output files before the run, so that a folder that cannot be written is reported at
+// The outputs of the run, opened before it so that a path that cannot be written is reported at
 // once; a failure leaves no file behind, not even the other output's.
 struct Outputs {
-  std::optional<AtomicFile> dump;
-  std::optional<AtomicFile> picture;
+  std::optional<OutputTarget> dump;
+  std::optional<OutputTarget> picture;
 };
 
-std::optional<std::string> openOutput(const std::optional<std::string>& path, std::optional<AtomicFile>& into) {
+std::vector<std::string> outputPaths(const SimOptions& options) {
+  std::vector<std::string> paths;
+  for (const std::optional<std::string>& path : {options.dumpPath, options.picturePath}) {
+    if (path) paths.push_back(*path);
+  }
+  return paths;
+}
+
+std::optional<std::string> openOutput(const std::optional<std::string>& path, std::optional<OutputTarget>& into) {
   if (!path) return std::nullopt;
-  std::variant<AtomicFile, std::string> opened = AtomicFile::open(*path);
+  std::variant<OutputTarget, std::string> opened = OutputTarget::open(*path);
   if (auto* error = std::get_if<std::string>(&opened)) return *error;
-  into.emplace(std::move(std::get<AtomicFile>(opened)));
+  into.emplace(std::move(std::get<OutputTarget>(opened)));
   return std::nullopt;
 }
 
-}  // namespace
+std::optional<std::string> openOutputs(const SimOptions& options, Outputs& outputs) {
+  if (auto error = openOutput(options.dumpPath, outputs.dump)) return error;
+  return openOutput(options.picturePath, outputs.picture);
+}
 
-int main(int argc, char** argv) {
-  // Before any temporary exists, so that no interrupt can leave one behind.
-  catchInterrupts();
+// Where a step ends the program: its exit status, the message already printed.
+using Exit = std::optional<int>;
+
+Exit usageError(const std::string& reason) {
+  std::cerr << "balls-sim: " << reason << " (usage: " << simUsage << ")\n";
+  return exitUsageError;
+}
+
+// The options, or the exit of a wrong command line (or of --help, which prints the usage).
+std::variant<SimOptions, int> readCommandLine(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const CommandLine commandLine = parseCommandLine(arguments);
+  CommandLine commandLine = parseCommandLine(arguments);
   if (std::holds_alternative<HelpRequest>(commandLine)) {
     std::cout << "usage: " << simUsage << '\n';
     return exitSuccess;
   }
-  if (const auto* error = std::get_if<std::string>(&commandLine)) {
-    std::cerr << "balls-sim: " << *error << " (usage: " << simUsage << ")\n";
+  if (const auto* error = std::get_if<std::string>(&commandLine)) return *usageError(*error);
+  SimOptions options = std::get<SimOptions>(std::move(commandLine));
+  if (auto clash = findOutputPathClash(outputPaths(options))) return *usageError(*clash);
+  return options;
+}
+
+Exit loadScript(const SimOptions& options, InputScript& script) {
+  if (!options.scriptPath) return std::nullopt;
+  const FileText file = readWholeFile(*options.scriptPath);
+  if (file.error) return fileError(*file.error);
+  ScriptParse parsed = parseScript(file.text, *options.scriptPath);
+  if (const auto* error = std::get_if<ScriptError>(&parsed)) {
+    std::cerr << error->describe() << '\n';
     return exitUsageError;
   }
-  const SimOptions& options = std::get<SimOptions>(commandLine);
+  script = std::get<InputScript>(std::move(parsed));
+  return std::nullopt;
+}
 
-  InputScript script;
-  if (options.scriptPath) {
-    const FileText file = readWholeFile(*options.scriptPath);
-    if (file.error) return fileError(*file.error);
-    ScriptParse parsed = parseScript(file.text, *options.scriptPath);
-    if (const auto* error = std::get_if<ScriptError>(&parsed)) {
-      std::cerr << error->describe() << '\n';
-      return exitUsageError;
-    }
-    script = std::get<InputScript>(std::move(parsed));
-  }
+// The progress bar, redrawn only when its text changes, so that a long run writes a few hundred
+// lines at most. Nothing when no bar was asked for.
+olc::HeadlessPlatform::FrameObserver progressBar(const SimOptions& options, std::string& shownProgress) {
+  if (!options.progress) return {};
+  return [&options, &shownProgress](std::uint64_t frame, const olc::Sprite&) {
+    std::string line = progressLine(frame + 1, options.frames);
+    const std::string withoutFrame = line.substr(0, line.find(" frame"));
+    if (withoutFrame == shownProgress) return;
+    shownProgress = withoutFrame;
+    std::cerr << '\r' << line << std::flush;
+  };
+}
 
-  Outputs outputs;
-  if (auto error = openOutput(options.dumpPath, outputs.dump)) return fileError(*error);
-  if (auto error = openOutput(options.picturePath, outputs.picture)) return fileError(*error);
-
-  BallPhysics app(options.configuration);
-  app.world.contactMethod = options.contactMethod;
-
-  olc::HeadlessPlatform::FrameObserver showProgress;
-  // Redrawn only when the bar's text changes, so that a long run writes a few hundred lines at most.
+Exit runSimulation(const SimOptions& options, const InputScript& script, BallPhysics& app) {
   std::string shownProgress;
-  if (options.progress) {
-    showProgress = [&options, &shownProgress](std::uint64_t frame, const olc::Sprite&) {
-      std::string line = progressLine(frame + 1, options.frames);
-      const std::string withoutFrame = line.substr(0, line.find(" frame"));
-      if (withoutFrame == shownProgress) return;
-      shownProgress = withoutFrame;
-      std::cerr << '\r' << line << std::flush;
-    };
-  }
-  const olc::rcode result = runScripted(app, script, options.frames, options.elapsed, showProgress,
-                                        [] { return interruptRequested == 0; });
+  const olc::rcode result = runScripted(app, script, options.frames, options.elapsed,
+                                        progressBar(options, shownProgress), [] { return interruptRequested == 0; });
   if (options.progress) std::cerr << '\r' << progressLine(app.world.profile.frames, options.frames) << '\n';
   if (result != olc::OK) return fileError("the run failed: " + app.LastError());
   if (interruptRequested != 0) {
     std::cerr << "balls-sim: interrupted after " << app.world.profile.frames << " frames; nothing written\n";
     return exitInterrupted;
   }
+  return std::nullopt;
+}
 
-  // Both outputs are written in full before either is renamed into place, so that a failure
-  // while writing one (a full disk) leaves neither.
+// Events for frames that never ran (the script goes on past --frames, or ESC ended the run)
+// would otherwise pass without a word.
+void reportUnusedEvents(const InputScript& script, const std::string& scriptPath, std::uint64_t framesRun) {
+  const auto firstUnused = std::find_if(script.events.begin(), script.events.end(),
+                                        [framesRun](const ScriptEvent& event) { return event.frame >= framesRun; });
+  if (firstUnused == script.events.end()) return;
+  const auto unused = std::distance(firstUnused, script.events.end());
+  std::cerr << "balls-sim: " << scriptPath << ": " << unused << (unused == 1 ? " event" : " events") << " from line "
+            << firstUnused->line << " on " << (unused == 1 ? "is" : "are") << " after the last frame run (frame "
+            << (framesRun == 0 ? std::string("none") : std::to_string(framesRun - 1)) << ") and had no effect\n";
+}
+
+// Writes both outputs in full before either is put in place, so that a failure while writing one
+// (a full disk) leaves neither.
+Exit writeOutputs(const BallPhysics& app, Outputs& outputs) {
   if (outputs.dump) {
     if (auto error = outputs.dump->write(formatDump(app))) return fileError(*error);
   }
@@ -173,12 +204,38 @@ int main(int argc, char** argv) {
     const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
     if (auto error = outputs.picture->write(bytes)) return fileError(*error);
   }
-  for (std::optional<AtomicFile>* output : {&outputs.dump, &outputs.picture}) {
-    if (*output) {
-      if (auto error = (*output)->publish()) return fileError(*error);
-    }
+  std::vector<OutputTarget*> targets;
+  for (std::optional<OutputTarget>* output : {&outputs.dump, &outputs.picture}) {
+    if (*output) targets.push_back(&**output);
   }
+  if (auto error = commitOutputs(targets)) return fileError(*error);
+  return std::nullopt;
+}
 
+int simulate(const SimOptions& options) {
+  InputScript script;
+  if (Exit exit = loadScript(options, script)) return *exit;
+  Outputs outputs;
+  if (auto error = openOutputs(options, outputs)) return fileError(*error);
+
+  BallPhysics app(options.configuration);
+  app.world.contactMethod = options.contactMethod;
+  if (Exit exit = runSimulation(options, script, app)) return *exit;
+  if (options.scriptPath) reportUnusedEvents(script, *options.scriptPath, app.world.profile.frames);
+  if (Exit exit = writeOutputs(app, outputs)) return *exit;
   std::cout << formatRunSummary(app, options.contactMethod, peakMemoryKiB());
   return exitSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any temporary exists, so that no interrupt can leave one behind.
+  catchInterrupts();
+  // A pipe given as an output whose reader has gone is a failed write with its reason, not a
+  // silent death.
+  ::signal(SIGPIPE, SIG_IGN);
+  std::variant<SimOptions, int> options = readCommandLine(argc, argv);
+  if (const int* exit = std::get_if<int>(&options)) return *exit;
+  return simulate(std::get<SimOptions>(options));
 }
