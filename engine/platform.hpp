@@ -10,7 +10,8 @@
 
 namespace olc {
 
-// What Construct stored, handed to the platform when the engine starts.
+// What Construct stored (and the application's name), handed to the platform when the engine
+// starts.
 struct EngineSettings {
   std::int32_t screenWidth = 0;
   std::int32_t screenHeight = 0;
@@ -19,6 +20,8 @@ struct EngineSettings {
   bool fullScreen = false;
   bool vsync = false;
   bool wholeMultipleScaling = false;
+  // The application's name: the window's title from the start, until the first frame count.
+  std::string appName;
 };
 
 // One frame's input as the platform sees it, and the real time since the previous frame.

@@ -27,8 +27,8 @@ std::optional<std::size_t> buttonFor(std::uint8_t sdlButton) {
 }
 
 void placePointer(RawInput& raw, std::int32_t windowX, std::int32_t windowY, const ViewScale& view) {
-  raw.mouseX = windowToImage(windowX, view.offsetX, view.scaleX);
-  raw.mouseY = windowToImage(windowY, view.offsetY, view.scaleY);
+  raw.mouseX = windowToImage(windowX, view.offsetX, view.x);
+  raw.mouseY = windowToImage(windowY, view.offsetY, view.y);
 }
 
 }  // namespace

@@ -53,6 +53,19 @@ SdlPlatform::~SdlPlatform() { close(); }
 
 std::optional<std::string> SdlPlatform::open(const EngineSettings& engineSettings) {
   settings = engineSettings;
+  std::optional<std::string> failure = startVideo();
+  if (!failure) failure = openWindow();
+  if (!failure) failure = prepareRenderer();
+  if (failure) {
+    close();
+    return failure;
+  }
+  placeImage();
+  startWithPointerWhereItIs();
+  return std::nullopt;
+}
+
+std::optional<std::string> SdlPlatform::startVideo() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, screenVideoDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::string failure = sdlFailure("cannot open the window");
@@ -60,28 +73,29 @@ std::optional<std::string> SdlPlatform::open(const EngineSettings& engineSetting
     return failure;
   }
   sdlStarted = true;
+  wakeEvent = SDL_RegisterEvents(1);
+  return std::nullopt;
+}
+
+std::optional<std::string> SdlPlatform::openWindow() {
   SDL_DisplayMode desktop;
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
-    std::string failure = sdlFailure("cannot read the monitor's size");
-    close();
-    return failure;
-  }
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return sdlFailure("cannot read the monitor's size");
   // Borderless at the desktop's size at (0, 0) as well as the full-screen request: without a
   // window manager (Xvfb) the request alone leaves a small window while SDL reports the full size.
   const Uint32 flags = static_cast<Uint32>(SDL_WINDOW_BORDERLESS) | static_cast<Uint32>(SDL_WINDOW_SHOWN) |
                        (settings.fullScreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-  window.reset(SDL_CreateWindow("", 0, 0, desktop.w, desktop.h, flags));
-  if (!window) {
-    std::string failure = sdlFailure("cannot open the window");
-    close();
-    return failure;
-  }
+  // Titled with the application's name from the start; the frame count follows after a second.
+  window.reset(SDL_CreateWindow(settings.appName.c_str(), 0, 0, desktop.w, desktop.h, flags));
+  if (!window) return sdlFailure("cannot open the window");
   // Without a window manager nobody gives the new window the keyboard; take it, so that keys
   // reach the program even when the pointer was left outside the window.
   SDL_RaiseWindow(window.get());
   SDL_SetWindowInputFocus(window.get());
+  return std::nullopt;
+}
 
-  // Whole-multiple scaling must copy pixels, never blend neighbours.
+std::optional<std::string> SdlPlatform::prepareRenderer() {
+  // Scaling, up by whole factors or down to fit a small screen, must pick pixels, never blend them.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings.vsync ? "1" : "0");
   const Uint32 vsyncFlag = settings.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
@@ -93,19 +107,21 @@ std::optional<std::string> SdlPlatform::open(const EngineSettings& engineSetting
   }
   // The draw target's alpha is data, not transparency: the image replaces what is under it.
   if (!texture || SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE) != 0) {
-    std::string failure = sdlFailure("cannot prepare the renderer");
-    close();
-    return failure;
+    return sdlFailure("cannot prepare the renderer");
   }
-  wakeEvent = SDL_RegisterEvents(1);
+  return std::nullopt;
+}
 
+void SdlPlatform::placeImage() {
   std::int32_t windowWidth = 0;
   std::int32_t windowHeight = 0;
   SDL_GetWindowSize(window.get(), &windowWidth, &windowHeight);
   view = fitWholeMultiple(windowWidth, windowHeight, settings.screenWidth, settings.screenHeight);
   shownFrame.clear();
   repaintNeeded = false;
+}
 
+void SdlPlatform::startWithPointerWhereItIs() {
   // Where the pointer already is, so that the first frames do not see it at the image's corner.
   int pointerX = 0;
   int pointerY = 0;
@@ -115,13 +131,12 @@ std::optional<std::string> SdlPlatform::open(const EngineSettings& engineSetting
   SDL_GetWindowPosition(window.get(), &windowX, &windowY);
   std::lock_guard lock(mutex);
   rawInput = RawInput{};
-  rawInput.mouseX = windowToImage(pointerX - windowX, view.offsetX, view.scaleX);
-  rawInput.mouseY = windowToImage(pointerY - windowY, view.offsetY, view.scaleY);
+  rawInput.mouseX = windowToImage(pointerX - windowX, view.offsetX, view.x);
+  rawInput.mouseY = windowToImage(pointerY - windowY, view.offsetY, view.y);
   handedFrame.clear();
   framePending = false;
   pendingTitle.reset();
   runEnded = false;
-  return std::nullopt;
 }
 
 void SdlPlatform::close() {
@@ -196,8 +211,7 @@ void SdlPlatform::render() {
   SDL_UpdateTexture(texture.get(), nullptr, shownFrame.data(), settings.screenWidth * static_cast<int>(sizeof(Pixel)));
   SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
   SDL_RenderClear(renderer.get());
-  const SDL_Rect placed{view.offsetX, view.offsetY, settings.screenWidth * view.scaleX,
-                        settings.screenHeight * view.scaleY};
+  const SDL_Rect placed{view.offsetX, view.offsetY, view.width, view.height};
   SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &placed);
   SDL_RenderPresent(renderer.get());
 }

@@ -50,6 +50,14 @@ class SdlPlatform : public Platform {
   void endRun() override;
 
  private:
+  // The steps of open, in this order; the first three give the reason when they fail.
+  std::optional<std::string> startVideo();
+  std::optional<std::string> openWindow();
+  std::optional<std::string> prepareRenderer();
+  void placeImage();
+  // Clears what the two threads share, with the pointer where it already is.
+  void startWithPointerWhereItIs();
+
   void wakeEntryThread();
   void handleEvent(const SDL_Event& event, std::atomic<bool>& running);
   // Entry thread: takes what the engine thread left and shows it. False once the run has ended.

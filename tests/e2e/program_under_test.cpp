@@ -56,8 +56,8 @@ EnvironmentChanges programEnvironment(std::optional<std::string> display) {
   return changes;
 }
 
-ProgramRun::ProgramRun(const BuiltProgram& program, const std::vector<std::string>& arguments)
-    : process(program.path, arguments, programEnvironment(screen.displayName())) {}
+ProgramRun::ProgramRun(const BuiltProgram& program, const std::vector<std::string>& arguments, ScreenSize screenSize)
+    : screen(screenSize), process(program.path, arguments, programEnvironment(screen.displayName())) {}
 
 std::optional<FoundWindow> ProgramRun::waitForCountingTitle(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -43,7 +43,8 @@ struct ProgramRun {
   VirtualScreen screen;
   ChildProcess process;
 
-  ProgramRun(const BuiltProgram& program, const std::vector<std::string>& arguments = {});
+  explicit ProgramRun(const BuiltProgram& program, const std::vector<std::string>& arguments = {},
+                      ScreenSize screenSize = {});
 
   // Waits until the window's title carries a frame count, that is until frames are being shown.
   std::optional<FoundWindow> waitForCountingTitle(std::chrono::milliseconds timeout = windowTimeout);

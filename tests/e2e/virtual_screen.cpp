@@ -41,10 +41,10 @@ void stopServer(pid_t pid) {
 
 }  // namespace
 
-VirtualScreen::VirtualScreen() {
+VirtualScreen::VirtualScreen(ScreenSize size) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  const std::string geometry = std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
+  const std::string geometry = std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
   const std::string fdText = "3";
   std::vector<std::string> texts{"Xvfb", "-displayfd", fdText, "-screen", "0", geometry, "-nolisten", "tcp",
                                  "-noreset"};

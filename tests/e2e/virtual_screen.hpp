@@ -16,11 +16,16 @@ namespace e2e {
 inline constexpr std::int32_t screenWidth = 2560;
 inline constexpr std::int32_t screenHeight = 1440;
 
+struct ScreenSize {
+  std::int32_t width = screenWidth;
+  std::int32_t height = screenHeight;
+};
+
 // An Xvfb server of its own for one test, on a display number the server picks itself among
 // the free ones, so that tests can run side by side. Stopped when the object goes away.
 class VirtualScreen {
  public:
-  VirtualScreen();
+  explicit VirtualScreen(ScreenSize size = {});
   ~VirtualScreen();
   VirtualScreen(const VirtualScreen&) = delete;
   VirtualScreen& operator=(const VirtualScreen&) = delete;

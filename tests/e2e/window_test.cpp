@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/program_under_test.hpp"
 
@@ -148,6 +149,70 @@ TEST_P(EachProgram, WithoutADisplayPrintsOneLineAndEndsWithStatusOne) {
     // The rest is the windowing library's own account of the cause.
     EXPECT_GT(message.size(), std::string("balls: cannot open the window: \n").size()) << message;
   }
+}
+
+// On a screen smaller than C's image (1366 x 768) the image is shrunk by 1280 / 1366 in both
+// directions to 1280 x 719, so that both walls and the floor are on the screen.
+TEST(SmallScreen, CIsShrunkToFitA1280By720Screen) {
+  std::optional<BuiltProgram> program = builtProgram('C');
+  if (!program) GTEST_SKIP() << "balls-C is not part of this build";
+  if (sanitizer == "thread") GTEST_SKIP() << "frames too slow under ThreadSanitizer";
+  constexpr ScreenSize small{1280, 720};
+  ProgramRun run(*program, {}, small);
+  std::optional<FoundWindow> window = run.waitForCountingTitle();
+  ASSERT_TRUE(window) << "stderr: " << run.process.standardError();
+  EXPECT_EQ(window->width, small.width);
+  EXPECT_EQ(window->height, small.height);
+
+  const Screenshot shot = run.waitForPicture();
+  ASSERT_EQ(shot.width, small.width);
+  ASSERT_EQ(shot.height, small.height);
+  Box magentaBox;
+  std::int64_t otherColours = 0;
+  std::int64_t belowNotBlack = 0;
+  for (std::int32_t y = 0; y < shot.height; ++y) {
+    for (std::int32_t x = 0; x < shot.width; ++x) {
+      const Rgb pixel = shot.at(x, y);
+      if (y >= 719) {
+        belowNotBlack += pixel != black;  // the one row the shrunk image leaves free
+      } else if (pixel == magenta) {
+        magentaBox = {std::min(magentaBox.left, x), std::min(magentaBox.top, y), std::max(magentaBox.right, x),
+                      std::max(magentaBox.bottom, y)};
+      } else if (pixel != black) {
+        ++otherColours;
+      }
+    }
+  }
+  // Nearest-neighbour: the pixels shown are the image's own colours, nothing blended.
+  EXPECT_EQ(otherColours, 0);
+  EXPECT_EQ(belowNotBlack, 0);
+  // The background reaches both sides of the screen and the top; the floor row is the last row
+  // of the image shown.
+  EXPECT_EQ(magentaBox.left, 0);
+  EXPECT_EQ(magentaBox.right, small.width - 1);
+  EXPECT_EQ(magentaBox.top, 0);
+  EXPECT_EQ(magentaBox.bottom, 718);
+
+  EXPECT_TRUE(run.holdKeyUntil(XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
+  EXPECT_EQ(run.process.waitForExit(exitTimeout), 0);
+}
+
+TEST(WindowTitle, IsTheApplicationsNameFromTheStart) {
+  const std::vector<BuiltProgram> programs = builtPrograms();
+  if (programs.empty()) GTEST_SKIP() << "no program is part of this build";
+  ProgramRun run(programs.front());
+  // The first title the window shows, whatever it is: before the first second's count, the
+  // application's name alone.
+  std::optional<FoundWindow> window;
+  const auto deadline = std::chrono::steady_clock::now() + windowTimeout;
+  while (!window && run.process.running() && std::chrono::steady_clock::now() < deadline) {
+    window = findWindow(run.screen.connection(), "");
+    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(window) << "stderr: " << run.process.standardError();
+  EXPECT_TRUE(window->title == "Zuvoz!" || window->title.starts_with("Zuvoz! - FPS: ")) << "'" << window->title << "'";
+  EXPECT_TRUE(run.holdKeyUntil(XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
+  EXPECT_EQ(run.process.waitForExit(exitTimeout), 0);
 }
 
 // A tap as `xdotool key` makes it: down and up again at once, far shorter than a frame of C. The

@@ -17,26 +17,54 @@ struct FitCase {
   olc::ViewScale expected;
 };
 
+constexpr olc::AxisScale whole(std::int32_t factor) { return {factor, 1}; }
+
 TEST(ViewScale, LargestWholeFactorPerDirectionAndCentred) {
   const FitCase cases[] = {
-      {2560, 1440, 1160, 660, {2, 2, 120, 60}},   // A, B, D on a 2560 x 1440 monitor
-      {2560, 1440, 1366, 768, {1, 1, 597, 336}},  // C there: 1440 / 768 < 2
-      {1920, 1080, 1160, 660, {1, 1, 380, 210}},
-      {3840, 2160, 1160, 660, {3, 3, 180, 90}},
-      {3840, 2160, 1366, 768, {2, 2, 554, 312}},
-      {3840, 1440, 1160, 660, {3, 2, 180, 60}},   // the two directions are scaled apart
-      {1160, 660, 1160, 660, {1, 1, 0, 0}},
-      {1161, 661, 1160, 660, {1, 1, 0, 0}},       // an odd pixel left over goes right and down
-      {800, 600, 1160, 660, {1, 1, -180, -30}},   // too small a window: scale 1, cut on both sides
+      {2560, 1440, 1160, 660, {whole(2), whole(2), 120, 60, 2320, 1320}},  // A, B, D on a 2560 x 1440 monitor
+      {2560, 1440, 1366, 768, {whole(1), whole(1), 597, 336, 1366, 768}},  // C there: 1440 / 768 < 2
+      {1920, 1080, 1160, 660, {whole(1), whole(1), 380, 210, 1160, 660}},
+      {3840, 2160, 1160, 660, {whole(3), whole(3), 180, 90, 3480, 1980}},
+      {3840, 2160, 1366, 768, {whole(2), whole(2), 554, 312, 2732, 1536}},
+      {3840, 1440, 1160, 660, {whole(3), whole(2), 180, 60, 3480, 1320}},  // the two directions are scaled apart
+      {1160, 660, 1160, 660, {whole(1), whole(1), 0, 0, 1160, 660}},
+      {1161, 661, 1160, 660, {whole(1), whole(1), 0, 0, 1160, 660}},       // an odd pixel left over goes right and down
+      {1280, 720, 1160, 660, {whole(1), whole(1), 60, 30, 1160, 660}},     // A, B, D fit a 1280 x 720 screen
   };
   for (const FitCase& c : cases) {
     const olc::ViewScale view = olc::fitWholeMultiple(c.windowW, c.windowH, c.screenW, c.screenH);
     SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " for " + std::to_string(c.screenW) +
                  "x" + std::to_string(c.screenH));
-    EXPECT_EQ(view.scaleX, c.expected.scaleX);
-    EXPECT_EQ(view.scaleY, c.expected.scaleY);
+    EXPECT_EQ(view.x, c.expected.x);
+    EXPECT_EQ(view.y, c.expected.y);
     EXPECT_EQ(view.offsetX, c.expected.offsetX);
     EXPECT_EQ(view.offsetY, c.expected.offsetY);
+    EXPECT_EQ(view.width, c.expected.width);
+    EXPECT_EQ(view.height, c.expected.height);
+  }
+}
+
+TEST(ViewScale, AnImageLargerThanTheWindowIsShrunkByOneRatioAndCentred) {
+  const FitCase cases[] = {
+      // C on a 1280 x 720 screen: the width decides, 1280 / 1366 in both directions, 768 rows
+      // become 719 (719.6 rounded down) and the row left over goes below.
+      {1280, 720, 1366, 768, {{1280, 1366}, {1280, 1366}, 0, 0, 1280, 719}},
+      // Only the height is too small: it decides, and the image is narrower than the window.
+      {1366, 700, 1366, 768, {{700, 768}, {700, 768}, 60, 0, 1245, 700}},
+      {800, 600, 1160, 660, {{800, 1160}, {800, 1160}, 0, 72, 800, 455}},
+      {683, 384, 1366, 768, {{683, 1366}, {683, 1366}, 0, 0, 683, 384}},  // exactly half
+      {0, 0, 1160, 660, {{1, 1160}, {1, 1160}, 0, 0, 1, 0}},            // no window yet
+  };
+  for (const FitCase& c : cases) {
+    const olc::ViewScale view = olc::fitWholeMultiple(c.windowW, c.windowH, c.screenW, c.screenH);
+    SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " for " + std::to_string(c.screenW) +
+                 "x" + std::to_string(c.screenH));
+    EXPECT_EQ(view.x, c.expected.x);
+    EXPECT_EQ(view.y, c.expected.y);
+    EXPECT_EQ(view.offsetX, c.expected.offsetX);
+    EXPECT_EQ(view.offsetY, c.expected.offsetY);
+    EXPECT_EQ(view.width, c.expected.width);
+    EXPECT_EQ(view.height, c.expected.height);
   }
 }
 
@@ -77,8 +105,8 @@ struct MappingCase {
 };
 
 // The pointer as the program sees it in a frame: mapped with the numbers the picture is drawn
-// with, then clamped to the image.
-TEST(PointerMapping, WindowPixelsToImagePixelsAtScaleOneAndTwo) {
+// with (the image pixel under the centre of the window pixel), then clamped to the image.
+TEST(PointerMapping, WindowPixelsToImagePixelsAtScaleOneAndTwoAndShrunk) {
   const MappingCase cases[] = {
       {"scale 2, offset (120, 60)",
        2560,
@@ -109,6 +137,19 @@ TEST(PointerMapping, WindowPixelsToImagePixelsAtScaleOneAndTwo) {
         {"just outside, after", 1963, 1104, 1365, 767},
         {"window corners", 2559, 0, 1365, 0}}},
       {"scale 1, no offset", 1160, 660, 1160, 660, {{"corner", 0, 0, 0, 0}, {"other corner", 1159, 659, 1159, 659}}},
+      {"C shrunk by 1280 / 1366 on a 1280 x 720 screen",
+       1280,
+       720,
+       1366,
+       768,
+       {{"first pixel", 0, 0, 0, 0},
+        {"the window's centre is the spawn point", 640, 360, 683, 384},
+        {"the last column shows the right wall", 1279, 100, 1365, 107},
+        {"the last row of the image", 300, 718, 320, 766},
+        {"the row below the image", 300, 719, 320, 767},
+        {"one window pixel in, both ways", 1, 1, 1, 1},
+        {"window pixel 10 spans image pixels 10.7 to 11.7", 10, 10, 11, 11},
+        {"far corner", 1279, 719, 1365, 767}}},
   };
   for (const MappingCase& c : cases) {
     const olc::ViewScale view = olc::fitWholeMultiple(c.windowW, c.windowH, c.screenW, c.screenH);
