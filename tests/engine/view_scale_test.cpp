@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,18 +20,7 @@ struct FitCase {
 
 constexpr olc::AxisScale whole(std::int32_t factor) { return {factor, 1}; }
 
-TEST(ViewScale, LargestWholeFactorPerDirectionAndCentred) {
-  const FitCase cases[] = {
-      {2560, 1440, 1160, 660, {whole(2), whole(2), 120, 60, 2320, 1320}},  // A, B, D on a 2560 x 1440 monitor
-      {2560, 1440, 1366, 768, {whole(1), whole(1), 597, 336, 1366, 768}},  // C there: 1440 / 768 < 2
-      {1920, 1080, 1160, 660, {whole(1), whole(1), 380, 210, 1160, 660}},
-      {3840, 2160, 1160, 660, {whole(3), whole(3), 180, 90, 3480, 1980}},
-      {3840, 2160, 1366, 768, {whole(2), whole(2), 554, 312, 2732, 1536}},
-      {3840, 1440, 1160, 660, {whole(3), whole(2), 180, 60, 3480, 1320}},  // the two directions are scaled apart
-      {1160, 660, 1160, 660, {whole(1), whole(1), 0, 0, 1160, 660}},
-      {1161, 661, 1160, 660, {whole(1), whole(1), 0, 0, 1160, 660}},       // an odd pixel left over goes right and down
-      {1280, 720, 1160, 660, {whole(1), whole(1), 60, 30, 1160, 660}},     // A, B, D fit a 1280 x 720 screen
-  };
+void expectFits(std::span<const FitCase> cases) {
   for (const FitCase& c : cases) {
     const olc::ViewScale view = olc::fitWholeMultiple(c.windowW, c.windowH, c.screenW, c.screenH);
     SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " for " + std::to_string(c.screenW) +
@@ -44,6 +34,21 @@ TEST(ViewScale, LargestWholeFactorPerDirectionAndCentred) {
   }
 }
 
+TEST(ViewScale, LargestWholeFactorPerDirectionAndCentred) {
+  const FitCase cases[] = {
+      {2560, 1440, 1160, 660, {whole(2), whole(2), 120, 60, 2320, 1320}},  // A, B, D on a 2560 x 1440 monitor
+      {2560, 1440, 1366, 768, {whole(1), whole(1), 597, 336, 1366, 768}},  // C there: 1440 / 768 < 2
+      {1920, 1080, 1160, 660, {whole(1), whole(1), 380, 210, 1160, 660}},
+      {3840, 2160, 1160, 660, {whole(3), whole(3), 180, 90, 3480, 1980}},
+      {3840, 2160, 1366, 768, {whole(2), whole(2), 554, 312, 2732, 1536}},
+      {3840, 1440, 1160, 660, {whole(3), whole(2), 180, 60, 3480, 1320}},  // the two directions are scaled apart
+      {1160, 660, 1160, 660, {whole(1), whole(1), 0, 0, 1160, 660}},
+      {1161, 661, 1160, 660, {whole(1), whole(1), 0, 0, 1160, 660}},       // an odd pixel left over goes right and down
+      {1280, 720, 1160, 660, {whole(1), whole(1), 60, 30, 1160, 660}},     // A, B, D fit a 1280 x 720 screen
+  };
+  expectFits(cases);
+}
+
 TEST(ViewScale, AnImageLargerThanTheWindowIsShrunkByOneRatioAndCentred) {
   const FitCase cases[] = {
       // C on a 1280 x 720 screen: the width decides, 1280 / 1366 in both directions, 768 rows
@@ -55,17 +60,7 @@ TEST(ViewScale, AnImageLargerThanTheWindowIsShrunkByOneRatioAndCentred) {
       {683, 384, 1366, 768, {{683, 1366}, {683, 1366}, 0, 0, 683, 384}},  // exactly half
       {0, 0, 1160, 660, {{1, 1160}, {1, 1160}, 0, 0, 1, 0}},            // no window yet
   };
-  for (const FitCase& c : cases) {
-    const olc::ViewScale view = olc::fitWholeMultiple(c.windowW, c.windowH, c.screenW, c.screenH);
-    SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " for " + std::to_string(c.screenW) +
-                 "x" + std::to_string(c.screenH));
-    EXPECT_EQ(view.x, c.expected.x);
-    EXPECT_EQ(view.y, c.expected.y);
-    EXPECT_EQ(view.offsetX, c.expected.offsetX);
-    EXPECT_EQ(view.offsetY, c.expected.offsetY);
-    EXPECT_EQ(view.width, c.expected.width);
-    EXPECT_EQ(view.height, c.expected.height);
-  }
+  expectFits(cases);
 }
 
 SDL_Event motion(std::int32_t x, std::int32_t y) {
