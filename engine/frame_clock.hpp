@@ -8,9 +8,11 @@ namespace olc {
 // The longest elapsed time one frame hands to OnUserUpdate, in seconds. A frame that took longer
 // is simulated as if it had taken this long: the world then runs slower than real time instead
 // of taking a step so large that the next frame is slower still. It lies above the frame times
-// of the usual configurations (a dozen heavy balls in D take about 50 ms on a fast machine, and
-// a slow one takes longer) and at or below the longest step after which configuration C, with
-// twenty heavy balls dropped on its pile, still settles with bounded frame times.
+// of A, B and D (a dozen heavy balls in D take about 50 ms a frame), and it is the longest step
+// after which configuration C, with twelve heavy balls dropped on its pile, comes back to its
+// usual frame time (some 80 ms; with twenty, about 230 ms, and at rest). Longer steps keep the
+// pile stirred, with frames three to six times as long, and from 0.25 s balls leave through the
+// walls.
 inline constexpr float maxFrameSeconds = 0.1f;
 
 // Real time between frames for a platform that measures it (a window, a browser page), read
