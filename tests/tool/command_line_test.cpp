@@ -17,13 +17,17 @@ TEST(CommandLine, DefaultsWhenOnlyTheConfigurationIsGiven) {
   EXPECT_EQ(options->frames, 600u);
   EXPECT_EQ(options->elapsed, 1.0f / 60.0f);
   EXPECT_FALSE(options->scriptPath || options->dumpPath || options->picturePath);
+  EXPECT_FALSE(options->moviePath);
+  EXPECT_EQ(options->movieEvery, 2u);
+  EXPECT_EQ(options->movieScale, 1.0f);
   EXPECT_FALSE(options->progress);
   EXPECT_EQ(options->contactMethod, ContactMethod::fast);
 }
 
 TEST(CommandLine, ReadsEveryOption) {
   const CommandLine line = parse({"--frames", "0", "--elapsed", "0.0333333351", "--script", "s.txt", "--dump", "d.csv",
-                                  "--picture", "p.png", "--progress", "--contact", "brute", "--config", "D"});
+                                  "--picture", "p.png", "--progress", "--contact", "brute", "--config", "D",
+                                  "--movie", "m.gif", "--movie-every", "12", "--movie-scale", "0.25"});
   const auto* options = std::get_if<SimOptions>(&line);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->configuration.name, 'D');
@@ -32,6 +36,9 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(options->scriptPath, "s.txt");
   EXPECT_EQ(options->dumpPath, "d.csv");
   EXPECT_EQ(options->picturePath, "p.png");
+  EXPECT_EQ(options->moviePath, "m.gif");
+  EXPECT_EQ(options->movieEvery, 12u);
+  EXPECT_EQ(options->movieScale, 0.25f);
   EXPECT_TRUE(options->progress);
   EXPECT_EQ(options->contactMethod, ContactMethod::brute);
 }
@@ -67,6 +74,14 @@ TEST(CommandLine, RefusesWithOneLineSayingWhy) {
       {{"--config", "A", "--progress", "--progress"}, "--progress given twice"},
       {{"--config", "A", "--fast"}, "unknown option '--fast'"},
       {{"--config", "A", "extra"}, "unknown option 'extra'"},
+      {{"--config", "A", "--movie", ""}, "--movie needs a file name"},
+      {{"--config", "A", "--movie", "m.gif", "--movie-every", "0"}, "'0' is not a frame interval"},
+      {{"--config", "A", "--movie", "m.gif", "--movie-every", "2.5"}, "'2.5' is not a frame interval"},
+      {{"--config", "A", "--movie", "m.gif", "--movie-scale", "0"}, "'0' is not a scale"},
+      {{"--config", "A", "--movie", "m.gif", "--movie-scale", "1.01"}, "'1.01' is not a scale"},
+      {{"--config", "A", "--movie", "m.gif", "--movie-scale", "nan"}, "'nan' is not a scale"},
+      {{"--config", "A", "--movie-every", "3"}, "--movie-every needs --movie"},
+      {{"--config", "A", "--movie-scale", "0.5"}, "--movie-scale needs --movie"},
   };
   for (const BadLine& bad : cases) {
     const CommandLine line = parse(bad.words);

@@ -32,7 +32,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       continue;
     }
     const bool takesValue = flag == "--config" || flag == "--frames" || flag == "--elapsed" || flag == "--script" ||
-                            flag == "--dump" || flag == "--picture" || flag == "--contact";
+                            flag == "--dump" || flag == "--picture" || flag == "--contact" || flag == "--movie" ||
+                            flag == "--movie-every" || flag == "--movie-scale";
     if (!takesValue) return "unknown option '" + std::string(flag) + "'";
     if (!seen.insert(flag).second) return std::string(flag) + " given twice";
     if (at + 1 >= arguments.size()) return std::string(flag) + " needs a value";
@@ -53,6 +54,16 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
         return optionText(flag, value) + " is not a time in seconds (a finite number from 0)";
       }
       options.elapsed = *seconds;
+    } else if (flag == "--movie-every") {
+      const std::optional<std::uint64_t> every = exactNumber<std::uint64_t>(value);
+      if (!every || *every == 0) return optionText(flag, value) + " is not a frame interval (a whole number from 1)";
+      options.movieEvery = *every;
+    } else if (flag == "--movie-scale") {
+      const std::optional<float> scale = exactNumber<float>(value);
+      if (!scale || !std::isfinite(*scale) || *scale <= 0.0f || *scale > 1.0f) {
+        return optionText(flag, value) + " is not a scale (a number above 0, at most 1)";
+      }
+      options.movieScale = *scale;
     } else if (flag == "--contact") {
       if (value == "brute") {
         options.contactMethod = ContactMethod::brute;
@@ -67,10 +78,18 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       options.scriptPath = std::string(value);
     } else if (flag == "--dump") {
       options.dumpPath = std::string(value);
-    } else {
+    } else if (flag == "--picture") {
       options.picturePath = std::string(value);
+    } else {
+      options.moviePath = std::string(value);
     }
   }
   if (!haveConfiguration) return std::string("--config is required");
+  for (std::string_view movieFlag : {"--movie-every", "--movie-scale"}) {
+    if (seen.contains(movieFlag) && !options.moviePath) return std::string(movieFlag) + " needs --movie";
+  }
+  if (options.moviePath && !movieWriterBuilt) {
+    return std::string("--movie: this balls-sim is built without giflib and cannot write GIF movies");
+  }
   return options;
 }

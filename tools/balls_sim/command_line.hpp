@@ -12,12 +12,22 @@
 
 inline constexpr std::string_view simUsage =
     "balls-sim --config A|B|C|D [--frames N] [--elapsed SECONDS] [--script FILE] [--dump FILE] "
-    "[--picture FILE.png] [--progress] [--contact brute|fast]";
+    "[--picture FILE.png] [--movie FILE.gif [--movie-every N] [--movie-scale S]] [--progress] [--contact brute|fast]";
 
 // Frames run after OnUserCreate when --frames is not given: ten seconds at 60 frames a second.
 inline constexpr std::uint64_t defaultFrameCount = 600;
 // The elapsed time of every frame when neither --elapsed nor the script says otherwise.
 inline constexpr float defaultElapsedSeconds = 1.0f / 60.0f;
+// The movie shows every Nth frame when --movie-every is not given: 600 frames of A, the field
+// falling and settling, then give a file of about 4 MB.
+inline constexpr std::uint64_t defaultMovieEvery = 2;
+
+// Whether this build writes movies: the browser build has no giflib.
+#ifdef BALLS_HAVE_GIF
+inline constexpr bool movieWriterBuilt = true;
+#else
+inline constexpr bool movieWriterBuilt = false;
+#endif
 
 struct SimOptions {
   BuildConfiguration configuration = configurationA;
@@ -26,6 +36,9 @@ struct SimOptions {
   std::optional<std::string> scriptPath;
   std::optional<std::string> dumpPath;
   std::optional<std::string> picturePath;
+  std::optional<std::string> moviePath;
+  std::uint64_t movieEvery = defaultMovieEvery;
+  float movieScale = 1.0f;  // in (0, 1]
   bool progress = false;
   ContactMethod contactMethod = ContactMethod::fast;
 };

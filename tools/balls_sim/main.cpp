@@ -1,6 +1,7 @@
 // balls-sim: one configuration of the program, run headless from an input script, with its end
-// state written as a dump and a picture. Exit status 0 on success, 1 when a file cannot be read
-// or written (or the engine fails), 2 when the command line or the script is wrong.
+// state written as a dump and a picture, and the run as a movie. Exit status 0 on success, 1 when
+// a file cannot be read or written (or the engine fails), 2 when the command line or the script
+// is wrong.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include "app/ball_physics.hpp"
 #include "tools/balls_sim/command_line.hpp"
 #include "tools/balls_sim/input_script.hpp"
+#include "tools/balls_sim/movie_recording.hpp"
 #include "tools/balls_sim/output_target.hpp"
 #include "tools/balls_sim/png_picture.hpp"
 #include "tools/balls_sim/run_summary.hpp"
@@ -92,11 +94,12 @@ std::int64_t peakMemoryKiB() {
 struct Outputs {
   std::optional<OutputTarget> dump;
   std::optional<OutputTarget> picture;
+  std::optional<OutputTarget> movie;
 };
 
 std::vector<std::string> outputPaths(const SimOptions& options) {
   std::vector<std::string> paths;
-  for (const std::optional<std::string>& path : {options.dumpPath, options.picturePath}) {
+  for (const std::optional<std::string>& path : {options.dumpPath, options.picturePath, options.moviePath}) {
     if (path) paths.push_back(*path);
   }
   return paths;
@@ -112,7 +115,8 @@ std::optional<std::string> openOutput(const std::optional<std::string>& path, st
 
 std::optional<std::string> openOutputs(const SimOptions& options, Outputs& outputs) {
   if (auto error = openOutput(options.dumpPath, outputs.dump)) return error;
-  return openOutput(options.picturePath, outputs.picture);
+  if (auto error = openOutput(options.picturePath, outputs.picture)) return error;
+  return openOutput(options.moviePath, outputs.movie);
 }
 
 // Where a step ends the program: its exit status, the message already printed.
@@ -163,10 +167,12 @@ olc::HeadlessPlatform::FrameObserver progressBar(const SimOptions& options, std:
   };
 }
 
-Exit runSimulation(const SimOptions& options, const InputScript& script, BallPhysics& app) {
+Exit runSimulation(const SimOptions& options, const InputScript& script, BallPhysics& app, MovieRecording* movie) {
   std::string shownProgress;
-  const olc::rcode result = runScripted(app, script, options.frames, options.elapsed,
-                                        progressBar(options, shownProgress), [] { return interruptRequested == 0; });
+  olc::HeadlessPlatform::FrameObserver afterFrame = progressBar(options, shownProgress);
+  if (movie != nullptr) afterFrame = movie->observer(std::move(afterFrame));
+  const olc::rcode result = runScripted(app, script, options.frames, options.elapsed, std::move(afterFrame),
+                                        [] { return interruptRequested == 0; });
   if (options.progress) std::cerr << '\r' << progressLine(app.world.profile.frames, options.frames) << '\n';
   if (result != olc::OK) return fileError("the run failed: " + app.LastError());
   if (interruptRequested != 0) {
@@ -188,9 +194,9 @@ void reportUnusedEvents(const InputScript& script, const std::string& scriptPath
             << (framesRun == 0 ? std::string("none") : std::to_string(framesRun - 1)) << ") and had no effect\n";
 }
 
-// Writes both outputs in full before either is put in place, so that a failure while writing one
-// (a full disk) leaves neither.
-Exit writeOutputs(const BallPhysics& app, Outputs& outputs) {
+// Writes every output in full before any is put in place, so that a failure while writing one
+// (a full disk) leaves none.
+Exit writeOutputs(const BallPhysics& app, Outputs& outputs, MovieRecording* movie) {
   if (outputs.dump) {
     if (auto error = outputs.dump->write(formatDump(app))) return fileError(*error);
   }
@@ -204,8 +210,15 @@ Exit writeOutputs(const BallPhysics& app, Outputs& outputs) {
     const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
     if (auto error = outputs.picture->write(bytes)) return fileError(*error);
   }
+  if (outputs.movie && movie != nullptr) {
+    std::variant<std::vector<unsigned char>, std::string> gif = movie->finish(app.GetDrawTarget());
+    if (const auto* error = std::get_if<std::string>(&gif)) return fileError(outputs.movie->path() + ": " + *error);
+    const std::vector<unsigned char>& file = std::get<std::vector<unsigned char>>(gif);
+    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+    if (auto error = outputs.movie->write(bytes)) return fileError(*error);
+  }
   std::vector<OutputTarget*> targets;
-  for (std::optional<OutputTarget>* output : {&outputs.dump, &outputs.picture}) {
+  for (std::optional<OutputTarget>* output : {&outputs.dump, &outputs.picture, &outputs.movie}) {
     if (*output) targets.push_back(&**output);
   }
   if (auto error = commitOutputs(targets)) return fileError(*error);
@@ -220,9 +233,12 @@ int simulate(const SimOptions& options) {
 
   BallPhysics app(options.configuration);
   app.world.contactMethod = options.contactMethod;
-  if (Exit exit = runSimulation(options, script, app)) return *exit;
+  std::optional<MovieRecording> movie;
+  if (outputs.movie) movie.emplace(options, script);
+  MovieRecording* recording = movie ? &*movie : nullptr;
+  if (Exit exit = runSimulation(options, script, app, recording)) return *exit;
   if (options.scriptPath) reportUnusedEvents(script, *options.scriptPath, app.world.profile.frames);
-  if (Exit exit = writeOutputs(app, outputs)) return *exit;
+  if (Exit exit = writeOutputs(app, outputs, recording)) return *exit;
   std::cout << formatRunSummary(app, options.contactMethod, peakMemoryKiB());
   return exitSuccess;
 }

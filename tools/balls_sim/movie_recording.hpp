@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/headless_platform.hpp"
+#include "tools/balls_sim/command_line.hpp"
+#include "tools/balls_sim/input_script.hpp"
+
+class GifMovie;
+
+// balls-sim's --movie: every frame's picture, as the run draws it, with the elapsed time the
+// script hands that frame, into a GIF. Where giflib is not built in nothing is recorded and
+// finish gives the reason (the command line refuses --movie there first).
+class MovieRecording {
+ public:
+  MovieRecording(const SimOptions& options, const InputScript& script);
+  ~MovieRecording();
+  MovieRecording(const MovieRecording&) = delete;
+  MovieRecording& operator=(const MovieRecording&) = delete;
+
+  // Records each frame, then hands it on to `next` (which may be empty). The recording must
+  // outlive the run.
+  olc::HeadlessPlatform::FrameObserver observer(olc::HeadlessPlatform::FrameObserver next);
+  // After the run: the whole file, given the picture of the last frame (or the only picture when
+  // no frame ran), or the reason the movie could not be made.
+  std::variant<std::vector<unsigned char>, std::string> finish(const olc::Sprite& lastPicture);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state;
+};
