@@ -33,13 +33,18 @@ depends=$(field Depends)
 # Found by dpkg-shlibdeps from the libraries the programs link; a dependency typed by hand or a
 # missing one shows here.
 depended=$(sed 's/, /\n/g; s/ ([^)]*)//g' <<<"$depends")
-for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16; do
+libraries=(libc6 libstdc++6 libsdl2-2.0-0 libpng16-16)
+[ "$(sed -n 's/^BALLS_MOVIE:BOOL=//p' "$build/CMakeCache.txt")" != ON ] || libraries+=(libgif7)
+for library in "${libraries[@]}"; do
   grep -qxF "$library" <<<"$depended" || fail "Depends lacks $library: $depends"
 done
 grep -q 'Description: ' <<<"$info" || fail "no Description in: $info"
 
 list=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 expected=(./usr/bin/balls-sim ./usr/share/man/man1/balls-sim.1.gz ./usr/share/doc/balls/README.md)
+for picture in pile.png movie.gif frame-vs-balls.png; do
+  expected+=("./usr/share/doc/balls/docs/$picture")
+done
 configurations=$(sed -n 's/^BALLS_CONFIGURATIONS:STRING=//p' "$build/CMakeCache.txt" | tr ';' ' ')
 for configuration in $configurations; do
   expected+=("./usr/bin/balls-$configuration" "./usr/share/applications/balls-$configuration.desktop")
@@ -56,9 +61,12 @@ unexpected=$(grep -v -e '/$' <<<"$list" | grep -vxF -f <(printf '%s\n' "${expect
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 
-# balls-sim from the package: a short run with a dump and a picture.
-"$root/usr/bin/balls-sim" --config A --frames 5 --dump "$work/end.csv" --picture "$work/end.png" >"$work/sim.out" \
-  || fail "balls-sim from the package failed: $(cat "$work/sim.out")"
+# balls-sim from the package: a short run with a dump, a picture and, where built in, a movie.
+movie=()
+[[ " ${libraries[*]} " != *" libgif7 "* ]] || movie=(--movie "$work/run.gif" --movie-scale 0.25)
+"$root/usr/bin/balls-sim" --config A --frames 5 --dump "$work/end.csv" --picture "$work/end.png" "${movie[@]}" \
+  >"$work/sim.out" || fail "balls-sim from the package failed: $(cat "$work/sim.out")"
+[ ${#movie[@]} -eq 0 ] || [ "$(head -c 6 "$work/run.gif")" = GIF89a ] || fail "run.gif is not a GIF"
 grep -qx 'frames run: 5' "$work/sim.out" || fail "balls-sim summary: $(cat "$work/sim.out")"
 [ "$(head -c 8 "$work/end.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "end.png is not a PNG"
 [ "$(wc -l <"$work/end.csv")" -eq 1452 ] || fail "end.csv does not hold 1450 balls"
