@@ -3,6 +3,7 @@
 // the summary table of README.md and, with --sweep, measures the frame against the ball count.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "app/ball_physics.hpp"
 #include "tools/allocation_counter/allocation_counter.hpp"
 #include "bench/bench_states.hpp"
+#include "bench/limit_figures.hpp"
 #include "bench/pile_sweep.hpp"
 #include "sim/contact_pass.hpp"
 #include "sim/integration_pass.hpp"
@@ -161,6 +163,8 @@ int main(int argc, char** argv) {
   std::string cacheDirectory = ".";
   std::string tablePath;
   std::string sweepPath;
+  int limitRounds = 7;
+  bool limitOnly = false;
   std::vector<char*> passOn;
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -170,6 +174,10 @@ int main(int argc, char** argv) {
       tablePath = argument.substr(8);
     } else if (argument.rfind("--sweep=", 0) == 0) {
       sweepPath = argument.substr(8);
+    } else if (argument.rfind("--rounds=", 0) == 0) {
+      limitRounds = std::max(1, std::stoi(argument.substr(9)));
+    } else if (argument == "--limit-only") {
+      limitOnly = true;
     } else {
       passOn.push_back(argv[i]);
     }
@@ -179,6 +187,12 @@ int main(int argc, char** argv) {
 
   std::fprintf(stderr, "making the worlds (cached in %s)...\n", cacheDirectory.c_str());
   makeWorlds(cacheDirectory);
+
+  if (limitOnly) {
+    measureLimits(limitRounds);
+    printLimitTable(stdout);
+    return 0;
+  }
 
   for (const BuildConfiguration& configuration : allConfigurations) {
     for (const WorldKind kind : allWorldKinds) {
@@ -202,11 +216,16 @@ int main(int argc, char** argv) {
   ContactCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  measureLimits(limitRounds);
 
   printTable(stdout);
+  std::printf("\n");
+  printLimitTable(stdout);
   if (!tablePath.empty()) {
     if (std::FILE* out = std::fopen(tablePath.c_str(), "w")) {
       printTable(out);
+      std::fprintf(out, "\n");
+      printLimitTable(out);
       std::fclose(out);
     }
   }

@@ -1,0 +1,167 @@
+#include "bench/limit_figures.hpp"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "app/ball_physics.hpp"
+#include "sim/contact_pass.hpp"
+#include "sim/reference_step.hpp"
+#include "sim/response_pass.hpp"
+
+namespace {
+
+constexpr float frameTime = 1.0f / 60.0f;
+constexpr int framesPerRound = 4;  // frames of the six-worker step per round; their mean is the round's figure
+
+double milliseconds(std::int64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1.0e6; }
+
+Spread spreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  Spread spread;
+  if (values.empty()) return spread;
+  const std::size_t middle = values.size() / 2;
+  spread.median = values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+  spread.lowest = values.front();
+  spread.highest = values.back();
+  return spread;
+}
+
+struct FrameRound {
+  double frameMs = 0;
+  double motionMs = 0;
+  double contactMs = 0;
+  double responseMs = 0;
+};
+
+// Frames of the program's own update, each from the same world, after one frame that grows the
+// scratch storage and builds the neighbour lists.
+FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchWorld& world) {
+  BallPhysics app(configuration);
+  constructEngine(app, configuration);
+  app.world.ballList = world.balls;
+  app.world.timeScale = world.timeScale;
+  app.OnUserUpdate(frameTime);
+  app.world.profile = FrameProfile{};
+  for (int frame = 0; frame < framesPerRound; ++frame) {
+    app.world.ballList = world.balls;
+    app.world.timeScale = world.timeScale;
+    app.OnUserUpdate(frameTime);
+  }
+  const FrameProfile& profile = app.world.profile;
+  const auto frames = static_cast<double>(profile.frames);
+  return {milliseconds(profile.frameNanoseconds) / frames, milliseconds(profile.motionNanoseconds) / frames,
+          milliseconds(profile.contactNanoseconds) / frames, milliseconds(profile.responseNanoseconds) / frames};
+}
+
+struct WarmRound {
+  double contactMs = 0;
+  double responseMs = 0;
+};
+
+// One frame of the reference sub-step on this thread. Each sub-step's contact pass is made once,
+// then made again at once on a copy of the state it started from (the balls and the kept lists)
+// and timed: the pass with its data in this core's caches and its branches just seen. Then every
+// pair's response is timed in index order, on a copy of the velocities, before the reference
+// step resolves them for real.
+WarmRound warmPasses(const BuildConfiguration& configuration, const BenchWorld& start) {
+  World world(configuration);
+  world.ballList = start.balls;
+  world.timeScale = start.timeScale;
+  referenceFrame(world, FrameInput{}, frameTime);  // builds the lists, as the six-worker frames do
+  world.ballList = start.balls;
+  world.timeScale = start.timeScale;
+  WarmRound round;
+  std::vector<Ball> ballsBefore;
+  SubStepScratch scratchBefore;
+  std::vector<Ball> velocitiesBefore;
+  const auto timedContactPass = [&](World& w, std::vector<CollisionPair>& pairList) {
+    ballsBefore = w.ballList;
+    scratchBefore = w.scratch;
+    std::vector<CollisionPair> firstPairs;
+    contactPass(w, firstPairs);
+    w.ballList = ballsBefore;  // same size: the storage, and so every pair's pointers, stay
+    w.scratch = scratchBefore;
+    const auto contactStart = ProfileClock::now();
+    contactPass(w, pairList);
+    round.contactMs += milliseconds(nanosecondsSince(contactStart));
+    velocitiesBefore = w.ballList;
+    const auto responseStart = ProfileClock::now();
+    for (std::size_t i = 0; i < pairList.size(); ++i) resolvePair(pairList, i);
+    round.responseMs += milliseconds(nanosecondsSince(responseStart));
+    w.ballList = velocitiesBefore;
+  };
+  for (std::int32_t step = 0; step < configuration.subStepCount; ++step) {
+    referenceSubStep(world, FrameInput{}, frameTime, timedContactPass);
+  }
+  return round;
+}
+
+std::map<std::pair<char, WorldKind>, LimitFigures> limitResults;
+
+}  // namespace
+
+LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds) {
+  std::vector<double> floors, frames, motions, inFrame, warm, inOrder, workers, frameRatios, boundRatios;
+  for (int round = 0; round < rounds; ++round) {
+    const FrameRound empty = sixWorkerFrames(configuration, benchWorld(configuration, WorldKind::empty));
+    const FrameRound full = sixWorkerFrames(configuration, benchWorld(configuration, kind));
+    const WarmRound passes = warmPasses(configuration, benchWorld(configuration, kind));
+    floors.push_back(empty.frameMs);
+    frames.push_back(full.frameMs);
+    motions.push_back(full.motionMs);
+    inFrame.push_back(full.contactMs);
+    warm.push_back(passes.contactMs);
+    inOrder.push_back(passes.responseMs);
+    workers.push_back(full.responseMs - empty.responseMs);
+    frameRatios.push_back(full.frameMs / empty.frameMs);
+    boundRatios.push_back((empty.frameMs + full.motionMs + passes.contactMs + passes.responseMs) / empty.frameMs);
+  }
+  LimitFigures figures{spreadOf(floors),  spreadOf(frames),  spreadOf(motions),
+                       spreadOf(inFrame), spreadOf(warm),    spreadOf(inOrder),
+                       spreadOf(workers), spreadOf(frameRatios), spreadOf(boundRatios)};
+  limitResults[{configuration.name, kind}] = figures;
+  return figures;
+}
+
+void measureLimits(int rounds) {
+  for (const BuildConfiguration& configuration : allConfigurations) {
+    for (const WorldKind kind : {WorldKind::settled, WorldKind::heavy}) {
+      const LimitFigures f = measureLimit(configuration, kind, rounds);
+      std::fprintf(stderr, "limit %c/%s: frame / floor %.2f, sum of bounds / floor %.2f\n", configuration.name,
+                   worldName(kind), f.frameOverFloor.median, f.boundsOverFloor.median);
+    }
+  }
+}
+
+void printLimitTable(std::FILE* out) {
+  if (limitResults.empty()) return;
+  std::fprintf(out,
+               "| conf. | world | floor ms | frame ms | motion | in-frame contact | warm contact | in-frame / warm | "
+               "response in index order, 1 thread | response, 4 workers, above the empty world's | frame / floor | sum of bounds / floor |\n");
+  std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  const auto cell = [out](const Spread& s, const char* format) {
+    std::fprintf(out, " ");
+    std::fprintf(out, format, s.median);
+    std::fprintf(out, " (");
+    std::fprintf(out, format, s.lowest);
+    std::fprintf(out, "–");
+    std::fprintf(out, format, s.highest);
+    std::fprintf(out, ") |");
+  };
+  for (const auto& [key, f] : limitResults) {
+    std::fprintf(out, "| %c | %s |", key.first, worldName(key.second));
+    cell(f.floorMs, "%.2f");
+    cell(f.frameMs, "%.2f");
+    cell(f.motionMs, "%.2f");
+    cell(f.inFrameContactMs, "%.2f");
+    cell(f.warmContactMs, "%.2f");
+    std::fprintf(out, " %.2f |", f.inFrameContactMs.median / f.warmContactMs.median);
+    cell(f.responseInOrderMs, "%.2f");
+    cell(f.responseWorkersMs, "%.2f");
+    cell(f.frameOverFloor, "%.2f");
+    cell(f.boundsOverFloor, "%.2f");
+    std::fprintf(out, "\n");
+  }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdio>
+
+#include "bench/bench_states.hpp"
+#include "config/build_configuration.hpp"
+
+// What one configuration's frame costs against what its parts cost at best, each figure the median
+// of several rounds made in the same run, with the lowest and highest round, so that one busy
+// moment of the machine does not write the table. A round makes every figure once, one after
+// the other, so that a busy stretch falls on all of them alike.
+struct Spread {
+  double median = 0;
+  double lowest = 0;
+  double highest = 0;
+};
+
+struct LimitFigures {
+  Spread floorMs;             // a frame of the empty world: six thread starts and joins per sub-step
+  Spread frameMs;             // a frame of this world, six workers per sub-step
+  Spread motionMs;            // the integration worker's own time, per frame
+  Spread inFrameContactMs;    // the contact worker's own time in those frames, after its wait for the motion
+  Spread warmContactMs;       // the same passes run again at once on one thread, on a copy of the same state
+  Spread responseInOrderMs;   // every pair's response in index order on one thread, after that pass
+  // The four response workers in the frames, from the first start to the last join, less the same
+  // in the empty world's frames: the starts and joins are the floor's.
+  Spread responseWorkersMs;
+  Spread frameOverFloor;
+  Spread boundsOverFloor;     // (floor + motion + warm contact + response in index order) / floor
+};
+
+// `rounds` rounds on `kind`, every figure per frame of 1/60 s.
+LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds);
+
+// The table of README.md's "limit" section, one row per configuration and world measured.
+void printLimitTable(std::FILE* out);
+
+// Measures every configuration on the settled pile and on the pile with heavy balls.
+void measureLimits(int rounds);
