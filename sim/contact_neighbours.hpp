@@ -28,11 +28,33 @@ struct ContactNeighbours {
     std::int32_t id;
   };
   std::vector<Disc> discs;
+  // Per list entry: whether its test hit in the last pass. In a pile nearly every test has the
+  // outcome it had one sub-step earlier, so the pass makes the separations where they were and
+  // checks every outcome without branching on it; only a ball whose tests came out otherwise
+  // has its changes taken back and its tests made again one by one. A branch on a test's outcome
+  // waits for the separations before it, and on a core that has not run the pass lately it is
+  // mispredicted often; a branch on last pass's outcome is known at once. `predicted` says
+  // whether the last pass filled them all.
+  std::vector<std::uint8_t> hitLastPass;
+  bool predicted = false;
+  // What a ball's predicted tests changed, so that they can be taken back: at most one entry per
+  // neighbour of the ball.
+  struct Undo {
+    std::uint32_t ball;
+    float x;
+    float y;
+  };
+  std::vector<Undo> undo;
+  // The pairs of this pass, in the order found, on the lists and on the grid if the pass turns to
+  // it; kept from one pass to the next, so that the pass writes them into storage it has written
+  // before, and appended to the pair list at once at its end: one allocation, not one per doubling.
+  std::vector<CollisionPair> found;
   bool valid = false;
   // How often the lists were built and how often a pass had to finish on the grid: for the
   // benchmarks, which show how well the skin fits the motion.
   std::uint64_t builds = 0;
   std::uint64_t fallbacks = 0;
+  std::uint64_t mispredictedBalls = 0;  // balls whose predicted tests were taken back and made again
 };
 
 // Everything the fast contact pass keeps between sub-steps.

@@ -1,6 +1,6 @@
-// A sub-step allocates its pair list as it grows and one record per worker it starts, and nothing
-// else: the contact pass's grid and neighbour lists and the response order live in storage that
-// is kept from one sub-step to the next.
+// A sub-step allocates its pair list as it grows (the fast pass: once) and one record per worker
+// it starts, and nothing else: the contact pass's grid and neighbour lists and the response order
+// live in storage that is kept from one sub-step to the next.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -24,11 +24,17 @@ std::uint64_t allocationsOf(auto&& work) {
   return allocationCount() - before;
 }
 
-// What growing an empty pair list to `pairs` entries costs, one push at a time.
-std::uint64_t pairListGrowth(std::uint64_t pairs) {
-  return allocationsOf([pairs] {
+// What growing an empty pair list to `pairs` entries costs: the double loop appends one pair at a
+// time, the fast pass all of its pairs at once when it ends, from storage it keeps.
+std::uint64_t pairListGrowth(ContactMethod method, std::uint64_t pairs) {
+  const std::vector<CollisionPair> found(pairs);
+  return allocationsOf([method, pairs, &found] {
     std::vector<CollisionPair> pairList;
-    for (std::uint64_t i = 0; i < pairs; ++i) pairList.push_back(CollisionPair{});
+    if (method == ContactMethod::fast) {
+      pairList.insert(pairList.end(), found.begin(), found.end());
+    } else {
+      for (std::uint64_t i = 0; i < pairs; ++i) pairList.push_back(CollisionPair{});
+    }
   });
 }
 
@@ -78,7 +84,7 @@ TEST_P(SubStepAllocations, OnlyThePairListGrowsAndTheWorkersStart) {
     const std::uint64_t made = allocationsOf([&world] { subStep(world, FrameInput{}, frameTime); });
     const std::uint64_t pairs = world.profile.pairsFound - pairsBefore;
     pairsSeen += pairs;
-    EXPECT_EQ(made, workersPerSubStep * perWorkerStart + pairListGrowth(pairs))
+    EXPECT_EQ(made, workersPerSubStep * perWorkerStart + pairListGrowth(GetParam(), pairs))
         << "sub-step " << step << " with " << pairs << " pairs";
   }
   EXPECT_GT(pairsSeen, countedSubSteps * world.ballList.size());  // about three contacts per ball
