@@ -14,9 +14,9 @@ void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ba
   const std::size_t pairCount = pairList.size();
   // resize, not assign: it grows the storage geometrically, so it stops growing once it has
   // met the largest pair list.
-  scratch.pairResolved.resize(pairCount);
+  scratch.pairResolved.resize(pairCount + responseWorkerCount * lineBytes);
   std::fill(scratch.pairResolved.begin(), scratch.pairResolved.end(), std::uint8_t{0});
-  scratch.pairsSetAside.resize(pairCount);
+  scratch.pairsSetAside.resize(pairCount + responseWorkerCount * lineBytes / sizeof(std::uint32_t));
   scratch.dependencies.complete(pairList, firstBall, ballCount);
   previousOfFirst = scratch.dependencies.previousOfFirst();
   previousOfSecond = scratch.dependencies.previousOfSecond();
@@ -27,19 +27,19 @@ void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ba
 bool ResponseOrder::ready(std::uint32_t pair) const {
   const auto done = [this](std::uint32_t other) {
     return other == PairDependencies::noPair ||
-           std::atomic_ref<std::uint8_t>(resolved[other]).load(std::memory_order_acquire) != 0;
+           std::atomic_ref<std::uint8_t>(flagOf(other)).load(std::memory_order_acquire) != 0;
   };
   return done(previousOfFirst[pair]) && done(previousOfSecond[pair]);
 }
 
 void ResponseOrder::resolve(const std::vector<CollisionPair>& pairList, std::uint32_t pair) {
   resolvePair(pairList, pair);
-  std::atomic_ref<std::uint8_t>(resolved[pair]).store(1, std::memory_order_release);
+  std::atomic_ref<std::uint8_t>(flagOf(pair)).store(1, std::memory_order_release);
 }
 
 void ResponseOrder::run(std::size_t worker, const std::vector<CollisionPair>& pairList) {
   // The slots of this range's own pairs hold what it sets aside, so the workers never share one.
-  std::uint32_t* const waiting = setAside + bounds[worker];
+  std::uint32_t* const waiting = setAside + bounds[worker] + worker * (lineBytes / sizeof(std::uint32_t));
   std::uint32_t waitingCount = 0;
   for (std::uint32_t i = bounds[worker]; i < bounds[worker + 1]; ++i) {
     // A pair waits behind every earlier pair of this range that is still set aside and shares a

@@ -37,7 +37,16 @@ class ResponseOrder {
   std::array<std::uint32_t, responseWorkerCount + 1> bounds{};  // range j is [bounds[j], bounds[j + 1])
   const std::uint32_t* previousOfFirst = nullptr;
   const std::uint32_t* previousOfSecond = nullptr;
-  std::uint8_t* resolved = nullptr;   // per pair, 1 once resolved; accessed atomically
+  // The flag of `pair`. Each range's flags (and each range's set-aside slots) begin a cache line
+  // past the end of the range before, so that no line is written by two workers.
+  std::uint8_t& flagOf(std::uint32_t pair) const {
+    std::uint32_t range = 0;
+    for (std::size_t j = 1; j < responseWorkerCount; ++j) range += static_cast<std::uint32_t>(pair >= bounds[j]);
+    return resolved[pair + range * lineBytes];
+  }
+  static constexpr std::uint32_t lineBytes = 64;
+
+  std::uint8_t* resolved = nullptr;   // per pair, 1 once resolved; accessed atomically through flagOf
   std::uint32_t* setAside = nullptr;  // per pair slot: the pairs a worker had to set aside
 };
 
