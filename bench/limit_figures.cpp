@@ -33,6 +33,7 @@ struct FrameRound {
   double motionMs = 0;
   double contactMs = 0;
   double responseMs = 0;
+  double retestedBalls = 0;
 };
 
 // Frames of the program's own update, each from the same world, after one frame that grows the
@@ -44,6 +45,7 @@ FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchW
   app.world.timeScale = world.timeScale;
   app.OnUserUpdate(frameTime);
   app.world.profile = FrameProfile{};
+  const std::uint64_t retestedBefore = app.world.scratch.contacts.neighbours.mispredictedBalls;
   for (int frame = 0; frame < framesPerRound; ++frame) {
     app.world.ballList = world.balls;
     app.world.timeScale = world.timeScale;
@@ -51,8 +53,10 @@ FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchW
   }
   const FrameProfile& profile = app.world.profile;
   const auto frames = static_cast<double>(profile.frames);
+  const auto retested = static_cast<double>(app.world.scratch.contacts.neighbours.mispredictedBalls - retestedBefore);
   return {milliseconds(profile.frameNanoseconds) / frames, milliseconds(profile.motionNanoseconds) / frames,
-          milliseconds(profile.contactNanoseconds) / frames, milliseconds(profile.responseNanoseconds) / frames};
+          milliseconds(profile.contactNanoseconds) / frames, milliseconds(profile.responseNanoseconds) / frames,
+          retested / static_cast<double>(profile.subSteps)};
 }
 
 struct WarmRound {
@@ -103,7 +107,7 @@ std::map<std::pair<char, WorldKind>, LimitFigures> limitResults;
 }  // namespace
 
 LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds) {
-  std::vector<double> floors, frames, motions, inFrame, warm, inOrder, workers, frameRatios, boundRatios;
+  std::vector<double> floors, frames, motions, inFrame, warm, inOrder, workers, retested, frameRatios, boundRatios;
   for (int round = 0; round < rounds; ++round) {
     const FrameRound empty = sixWorkerFrames(configuration, benchWorld(configuration, WorldKind::empty));
     const FrameRound full = sixWorkerFrames(configuration, benchWorld(configuration, kind));
@@ -115,12 +119,13 @@ LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kin
     warm.push_back(passes.contactMs);
     inOrder.push_back(passes.responseMs);
     workers.push_back(full.responseMs - empty.responseMs);
+    retested.push_back(full.retestedBalls);
     frameRatios.push_back(full.frameMs / empty.frameMs);
     boundRatios.push_back((empty.frameMs + full.motionMs + passes.contactMs + passes.responseMs) / empty.frameMs);
   }
-  LimitFigures figures{spreadOf(floors),  spreadOf(frames),  spreadOf(motions),
-                       spreadOf(inFrame), spreadOf(warm),    spreadOf(inOrder),
-                       spreadOf(workers), spreadOf(frameRatios), spreadOf(boundRatios)};
+  LimitFigures figures{spreadOf(floors),   spreadOf(frames),   spreadOf(motions),     spreadOf(inFrame),
+                       spreadOf(warm),     spreadOf(inOrder),  spreadOf(workers),     spreadOf(retested),
+                       spreadOf(frameRatios), spreadOf(boundRatios)};
   limitResults[{configuration.name, kind}] = figures;
   return figures;
 }
@@ -139,8 +144,9 @@ void printLimitTable(std::FILE* out) {
   if (limitResults.empty()) return;
   std::fprintf(out,
                "| conf. | world | floor ms | frame ms | motion | in-frame contact | warm contact | in-frame / warm | "
-               "response in index order, 1 thread | response, 4 workers, above the empty world's | frame / floor | sum of bounds / floor |\n");
-  std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+               "response in index order, 1 thread | response, 4 workers, above the empty world's | balls tested again / pass | "
+               "frame / floor | sum of bounds / floor |\n");
+  std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   const auto cell = [out](const Spread& s, const char* format) {
     std::fprintf(out, " ");
     std::fprintf(out, format, s.median);
@@ -160,6 +166,7 @@ void printLimitTable(std::FILE* out) {
     std::fprintf(out, " %.2f |", f.inFrameContactMs.median / f.warmContactMs.median);
     cell(f.responseInOrderMs, "%.2f");
     cell(f.responseWorkersMs, "%.2f");
+    std::fprintf(out, " %.0f |", f.retestedBalls.median);
     cell(f.frameOverFloor, "%.2f");
     cell(f.boundsOverFloor, "%.2f");
     std::fprintf(out, "\n");

@@ -25,6 +25,7 @@ struct LimitFigures {
   // The four response workers in the frames, from the first start to the last join, less the same
   // in the empty world's frames: the starts and joins are the floor's.
   Spread responseWorkersMs;
+  Spread retestedBalls;       // per contact pass in the frames: balls whose predicted tests were made again
   Spread frameOverFloor;
   Spread boundsOverFloor;     // (floor + motion + warm contact + response in index order) / floor
 };
