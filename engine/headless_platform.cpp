@@ -9,7 +9,7 @@ HeadlessPlatform::HeadlessPlatform(std::vector<FrameSample> frames)
     : source([list = std::make_shared<std::vector<FrameSample>>(std::move(frames))](
                  std::uint64_t frame) -> std::optional<FrameSample> {
         if (frame >= list->size()) return std::nullopt;
-        return (*list)[frame];
+        return (*list)[static_cast<std::size_t>(frame)];  // below size(), so it fits
       }) {}
 
 HeadlessPlatform::HeadlessPlatform(FrameSource frameSource) : source(std::move(frameSource)) {}

@@ -26,6 +26,20 @@ bool PixelGameEngine::OnUserCreate() { return false; }
 bool PixelGameEngine::OnUserUpdate(float) { return false; }
 bool PixelGameEngine::OnUserDestroy() { return true; }
 
+namespace {
+
+#if defined(__EMSCRIPTEN__)
+// In the browser's runtime a thread started from the main thread takes one of the pre-started web
+// workers at once, and a join hands it back at once; a thread started from any other thread has
+// to wait for the main thread to hand it a worker, several times as long. The frames start six
+// workers per sub-step, so there they run on the calling thread, not on an engine thread.
+constexpr bool framesOnCallingThread = true;
+#else
+constexpr bool framesOnCallingThread = false;
+#endif
+
+}  // namespace
+
 rcode PixelGameEngine::Start(Platform& platform) {
   if (!constructed) {
     lastError = "the engine was started before Construct succeeded";
@@ -38,6 +52,17 @@ rcode PixelGameEngine::Start(Platform& platform) {
     return FAIL;
   }
   running = true;
+  if (platform.drivesFrames()) {
+    if (beginFrames(platform)) platform.driveFrames(*this);
+    platform.close();
+    return lastError.empty() ? OK : FAIL;
+  }
+  if (framesOnCallingThread) {
+    engineThread(platform);
+    platform.runMessageLoop(running);
+    platform.close();
+    return lastError.empty() ? OK : FAIL;
+  }
   std::thread thread;
   try {
     thread = std::thread([this, &platform] { engineThread(platform); });
@@ -54,27 +79,57 @@ rcode PixelGameEngine::Start(Platform& platform) {
 }
 
 void PixelGameEngine::engineThread(Platform& platform) {
+  if (!beginFrames(platform)) return;
+  while (runFrame()) {
+  }
+}
+
+bool PixelGameEngine::beginFrames(Platform& platform) {
+  framePlatform = &platform;
   try {
     platform.beginRun();
     if (!OnUserCreate()) running = false;
-    FrameCounter counter;
     counter.start(FrameCounter::Clock::now());
-    while (running) {
-      std::optional<FrameSample> sample = platform.nextFrame();
-      if (!sample) break;
-      input.sample(sample->input, settings.screenWidth, settings.screenHeight);
-      if (!OnUserUpdate(sample->elapsed)) running = false;
-      platform.present(drawTarget);
+  } catch (const std::exception& error) {
+    lastError = error.what();
+    running = false;
+  } catch (...) {
+    lastError = "unknown failure on the engine thread";
+    running = false;
+  }
+  if (running) return true;
+  endFrames(platform);
+  return false;
+}
 
-      if (std::optional<int> frames = counter.countFrame(FrameCounter::Clock::now())) {
-        platform.setTitle(fpsTitle(sAppName, *frames));
+bool PixelGameEngine::runFrame() {
+  Platform& platform = *framePlatform;
+  try {
+    if (running) {
+      if (std::optional<FrameSample> sample = platform.nextFrame()) {
+        input.sample(sample->input, settings.screenWidth, settings.screenHeight);
+        if (!OnUserUpdate(sample->elapsed)) running = false;
+        platform.present(drawTarget);
+        if (std::optional<int> frames = counter.countFrame(FrameCounter::Clock::now())) {
+          platform.setTitle(fpsTitle(sAppName, *frames));
+        }
+      } else {
+        running = false;
       }
     }
   } catch (const std::exception& error) {
     lastError = error.what();
+    running = false;
   } catch (...) {
     lastError = "unknown failure on the engine thread";
+    running = false;
   }
+  if (running) return true;
+  endFrames(platform);
+  return false;
+}
+
+void PixelGameEngine::endFrames(Platform& platform) {
   OnUserDestroy();
   running = false;
   platform.endRun();

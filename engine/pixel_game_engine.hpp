@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/frame_counter.hpp"
 #include "engine/input.hpp"
 #include "engine/pixel.hpp"
 #include "engine/platform.hpp"
@@ -18,7 +19,7 @@ std::string fpsTitle(const std::string& appName, int framesLastSecond);
 
 // The application class of the engine. An application derives from it, overrides the callbacks
 // and calls Construct, then Start; Start returns once the engine thread has ended.
-class PixelGameEngine {
+class PixelGameEngine : private FrameLoop {
  public:
   PixelGameEngine() = default;
   virtual ~PixelGameEngine() = default;
@@ -28,11 +29,12 @@ class PixelGameEngine {
   // Fails only when a screen or pixel dimension is not positive.
   rcode Construct(std::int32_t screenW, std::int32_t screenH, std::int32_t pixelW, std::int32_t pixelH,
                   bool fullScreen = false, bool vsync = false, bool cohesion = false);
-  // Runs in a real window (defined with the SDL platform).
+  // Runs in a real window: the platform of the window library the program links.
   rcode Start();
   // Runs on the given platform: opens it, runs the frame loop on an engine thread of its own and
-  // the message loop on the calling thread. FAIL when the platform could not open or a callback
-  // threw; LastError() then says why.
+  // the message loop on the calling thread (or lets the platform drive the frames, see
+  // Platform::drivesFrames). FAIL when the platform could not open or a callback threw;
+  // LastError() then says why.
   rcode Start(Platform& platform);
 
   virtual bool OnUserCreate();
@@ -65,6 +67,15 @@ class PixelGameEngine {
 
  private:
   void engineThread(Platform& platform);
+  // The frame loop in steps: the engine thread runs them in a row, a platform that drives the
+  // frames calls runFrame from its own events. beginFrames false: the run is over already.
+  bool beginFrames(Platform& platform);
+  bool runFrame() override;
+  const std::string& failure() const override { return lastError; }
+  void endFrames(Platform& platform);
+
+  Platform* framePlatform = nullptr;  // the platform of the running frames
+  FrameCounter counter;
 
   EngineSettings settings;
   bool constructed = false;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,19 @@ struct FrameSample {
   float elapsed = 0.0f;
 };
 
+// The engine's frame loop one frame at a time, for a platform that runs the frames itself.
+class FrameLoop {
+ public:
+  // Samples the input, runs OnUserUpdate, presents and, once a second, sets the title. False once
+  // the run is over: OnUserDestroy and the platform's endRun have then run too.
+  virtual bool runFrame() = 0;
+  // Why the run failed (a callback threw, a worker could not be started); empty after a normal end.
+  virtual const std::string& failure() const = 0;
+
+ protected:
+  ~FrameLoop() = default;
+};
+
 // Where the engine's frames come from and go to: a real window, or a scripted run without one.
 // The engine calls open, runMessageLoop and close on the entry thread, the rest on its engine thread.
 class Platform {
@@ -53,6 +67,18 @@ class Platform {
   virtual void setTitle(const std::string& title) = 0;
   // Engine thread, once after the last frame: the message loop must return soon after this.
   virtual void endRun() = 0;
+
+  // True for a platform whose event loop belongs to someone else and must get control back after
+  // every frame (the browser's page): the engine then calls beginRun and OnUserCreate on the entry
+  // thread and hands it the frames through driveFrames instead of running them on its own thread.
+  virtual bool drivesFrames() const { return false; }
+  // Entry thread, instead of runMessageLoop: runs `loop` until runFrame returns false. Returns
+  // after the run has ended, or never (the page keeps it going from its animation frames).
+  virtual void driveFrames(FrameLoop&) {}
 };
+
+// The platform of a real window. The window library a program links defines it: olc_sdl on the
+// desktop, olc_web in the browser.
+std::unique_ptr<Platform> makeWindowPlatform();
 
 }  // namespace olc

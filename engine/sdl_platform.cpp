@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <type_traits>
 
 #include "engine/pixel_game_engine.hpp"
@@ -11,10 +12,7 @@
 
 namespace olc {
 
-rcode PixelGameEngine::Start() {
-  SdlPlatform platform;
-  return Start(platform);
-}
+std::unique_ptr<Platform> makeWindowPlatform() { return std::make_unique<SdlPlatform>(); }
 
 // The draw target goes to the texture as it is: red, green, blue, alpha in memory order.
 static_assert(sizeof(Pixel) == 4 && std::is_trivially_copyable_v<Pixel>);

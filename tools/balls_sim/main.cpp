@@ -26,7 +26,9 @@
 #include "tools/balls_sim/input_script.hpp"
 #include "tools/balls_sim/movie_recording.hpp"
 #include "tools/balls_sim/output_target.hpp"
+#if !defined(BALLS_SIM_WITHOUT_PNG)
 #include "tools/balls_sim/png_picture.hpp"
+#endif
 #include "tools/balls_sim/run_summary.hpp"
 #include "tools/balls_sim/scripted_run.hpp"
 #include "tools/balls_sim/world_dump.hpp"
@@ -138,6 +140,13 @@ std::variant<SimOptions, int> readCommandLine(int argc, char** argv) {
   if (const auto* error = std::get_if<std::string>(&commandLine)) return *usageError(*error);
   SimOptions options = std::get<SimOptions>(std::move(commandLine));
   if (auto clash = findOutputPathClash(outputPaths(options))) return *usageError(*clash);
+#if defined(BALLS_SIM_WITHOUT_PNG)
+  if (options.picturePath) {
+    std::cerr << "balls-sim: --picture is not available in this build, which has no PNG library "
+                 "(the WebAssembly one); use the native balls-sim for pictures\n";
+    return exitUsageError;
+  }
+#endif
   return options;
 }
 
@@ -200,6 +209,7 @@ Exit writeOutputs(const BallPhysics& app, Outputs& outputs, MovieRecording* movi
   if (outputs.dump) {
     if (auto error = outputs.dump->write(formatDump(app))) return fileError(*error);
   }
+#if !defined(BALLS_SIM_WITHOUT_PNG)
   if (outputs.picture) {
     std::vector<unsigned char> png;
     try {
@@ -210,6 +220,7 @@ Exit writeOutputs(const BallPhysics& app, Outputs& outputs, MovieRecording* movi
     const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
     if (auto error = outputs.picture->write(bytes)) return fileError(*error);
   }
+#endif
   if (outputs.movie && movie != nullptr) {
     std::variant<std::vector<unsigned char>, std::string> gif = movie->finish(app.GetDrawTarget());
     if (const auto* error = std::get_if<std::string>(&gif)) return fileError(outputs.movie->path() + ": " + *error);

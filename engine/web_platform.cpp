@@ -1,0 +1,266 @@
+#include "engine/web_platform.hpp"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "engine/pixel_game_engine.hpp"
+
+namespace olc {
+
+std::unique_ptr<Platform> makeWindowPlatform() { return std::make_unique<WebPlatform>(); }
+
+namespace {
+
+// Every handler is registered on the page's main thread and runs there.
+constexpr bool onMainThread = false;
+
+// The draw target goes to the canvas's image data as it is: red, green, blue, alpha in memory order.
+static_assert(sizeof(Pixel) == 4);
+
+std::optional<Key> keyFor(std::string_view code) {
+  if (code == "KeyX") return Key::X;
+  if (code == "Space") return Key::SPACE;
+  if (code == "Escape") return Key::ESCAPE;
+  return std::nullopt;
+}
+
+// The page's numbering: 0 left, 1 middle, 2 right; the engine's: 0 left, 1 right, 2 middle.
+std::optional<std::size_t> buttonFor(unsigned short pageButton) {
+  switch (pageButton) {
+    case 0: return 0;
+    case 2: return 1;
+    case 1: return 2;
+    default: return std::nullopt;
+  }
+}
+
+WebPlatform& platformOf(void* userData) { return *static_cast<WebPlatform*>(userData); }
+
+EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* userData) {
+  const std::optional<Key> key = keyFor(event->code);
+  if (!key) return EM_FALSE;
+  platformOf(userData).setKey(*key, eventType == EMSCRIPTEN_EVENT_KEYDOWN);
+  // Taken: SPACE must not scroll the page, ESC must not leave anything.
+  return EM_TRUE;
+}
+
+EM_BOOL onMouseButton(int eventType, const EmscriptenMouseEvent* event, void* userData) {
+  WebPlatform& platform = platformOf(userData);
+  platform.placePointer(event->clientX, event->clientY);
+  if (const std::optional<std::size_t> button = buttonFor(event->button)) {
+    platform.setButton(*button, eventType == EMSCRIPTEN_EVENT_MOUSEDOWN);
+  }
+  return EM_TRUE;
+}
+
+EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* event, void* userData) {
+  platformOf(userData).placePointer(event->clientX, event->clientY);
+  return EM_FALSE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* userData) {
+  // Whatever goes up while the page has no focus is never reported to it.
+  platformOf(userData).releaseEverything();
+  return EM_FALSE;
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void* userData) {
+  platformOf(userData).placeCanvas();
+  return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* userData) {
+  if (event->hidden) platformOf(userData).releaseEverything();
+  return EM_FALSE;
+}
+
+// The canvas gets the screen image's size, the focus, and no context menu.
+EM_JS(int, prepareCanvas, (int width, int height), {
+  var canvas = document.getElementById('canvas');
+  if (!canvas) return 0;
+  canvas.width = width;
+  canvas.height = height;
+  canvas.style.position = 'absolute';
+  canvas.style.imageRendering = 'pixelated';
+  canvas.tabIndex = 0;
+  canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+  document.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+  canvas.focus();
+  Module.ballsImage = canvas.getContext('2d').createImageData(width, height);
+  return 1;
+});
+
+// Size and place in CSS pixels, from the rectangle in device pixels.
+EM_JS(void, placeCanvasElement, (double left, double top, double width, double height), {
+  var style = document.getElementById('canvas').style;
+  style.left = left + 'px';
+  style.top = top + 'px';
+  style.width = width + 'px';
+  style.height = height + 'px';
+});
+
+EM_JS(double, viewportWidth, (), { return document.documentElement.clientWidth; });
+EM_JS(double, viewportHeight, (), { return document.documentElement.clientHeight; });
+
+// The heap is shared memory, which image data cannot wrap: the frame is copied into it.
+EM_JS(void, showFrame, (const void* pixels, int byteCount), {
+  var image = Module.ballsImage;
+  image.data.set(HEAPU8.subarray(pixels, pixels + byteCount));
+  document.getElementById('canvas').getContext('2d').putImageData(image, 0, 0);
+});
+
+EM_JS(void, announceEnd, (const char* reason), {
+  if (Module.onRunEnded) Module.onRunEnded(UTF8ToString(reason));
+});
+
+// The benchmark's settings from the page, if it asked for one: elapsed, prerun, timed.
+EM_JS(int, benchmarkSetting, (int which), {
+  var b = Module.benchmark;
+  if (!b) return -1;
+  return [b.elapsedMicroseconds, b.prerun, b.timed][which];
+});
+
+EM_JS(void, reportBenchmark, (double millisecondsPerFrame, int frames), {
+  if (Module.onBenchmark) Module.onBenchmark({msPerFrame: millisecondsPerFrame, frames: frames});
+});
+
+}  // namespace
+
+WebPlatform::~WebPlatform() { close(); }
+
+std::optional<std::string> WebPlatform::open(const EngineSettings& engineSettings) {
+  settings = engineSettings;
+  if (prepareCanvas(settings.screenWidth, settings.screenHeight) == 0) {
+    return "the page has no <canvas id=\"canvas\"> to show the program in";
+  }
+  rawInput = RawInput{};
+  shownFrame.assign(static_cast<std::size_t>(settings.screenWidth) * static_cast<std::size_t>(settings.screenHeight),
+                    Pixel{});
+  placeCanvas();
+
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onKey);
+  // A press anywhere in the page counts, as one anywhere in the desktop window does (the border
+  // maps to the image's edge); a release counts wherever it happens, even outside the page.
+  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, onMainThread, onMouseButton);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onMouseButton);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onMouseMove);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onBlur);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onResize);
+  emscripten_set_visibilitychange_callback(this, onMainThread, onVisibility);
+  listening = true;
+
+  const int elapsedMicroseconds = benchmarkSetting(0);
+  if (elapsedMicroseconds > 0) {
+    benchmark = Benchmark{};
+    benchmark->elapsed = static_cast<float>(elapsedMicroseconds) / 1.0e6f;
+    benchmark->prerunFrames = benchmarkSetting(1);
+    benchmark->timedFrames = benchmarkSetting(2);
+  }
+  return std::nullopt;
+}
+
+void WebPlatform::close() {
+  if (!listening) return;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
+  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, onMainThread, nullptr);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, onMainThread, nullptr);
+  listening = false;
+}
+
+void WebPlatform::placeCanvas() {
+  // Whole factors of device pixels, as the desktop window has; the page's layout is in CSS pixels.
+  devicePixelRatio = emscripten_get_device_pixel_ratio();
+  if (!(devicePixelRatio > 0.0)) devicePixelRatio = 1.0;
+  const auto windowWidth = static_cast<std::int32_t>(std::floor(viewportWidth() * devicePixelRatio));
+  const auto windowHeight = static_cast<std::int32_t>(std::floor(viewportHeight() * devicePixelRatio));
+  view = fitWholeMultiple(windowWidth, windowHeight, settings.screenWidth, settings.screenHeight);
+  placeCanvasElement(view.offsetX / devicePixelRatio, view.offsetY / devicePixelRatio,
+                     settings.screenWidth * view.scaleX / devicePixelRatio,
+                     settings.screenHeight * view.scaleY / devicePixelRatio);
+}
+
+void WebPlatform::setKey(Key key, bool down) { rawInput.keysDown[static_cast<std::size_t>(key)] = down; }
+
+void WebPlatform::setButton(std::size_t button, bool down) { rawInput.buttonsDown[button] = down; }
+
+void WebPlatform::placePointer(double clientX, double clientY) {
+  const auto x = static_cast<std::int32_t>(std::floor(clientX * devicePixelRatio));
+  const auto y = static_cast<std::int32_t>(std::floor(clientY * devicePixelRatio));
+  rawInput.mouseX = windowToImage(x, view.offsetX, view.scaleX);
+  rawInput.mouseY = windowToImage(y, view.offsetY, view.scaleY);
+}
+
+void WebPlatform::releaseEverything() {
+  rawInput.keysDown.fill(false);
+  rawInput.buttonsDown.fill(false);
+}
+
+void WebPlatform::beginRun() { previousFrame = std::chrono::steady_clock::now(); }
+
+std::optional<FrameSample> WebPlatform::nextFrame() {
+  const auto now = std::chrono::steady_clock::now();
+  FrameSample sample;
+  sample.elapsed = std::chrono::duration<float>(now - previousFrame).count();
+  previousFrame = now;
+  sample.input = rawInput;
+  if (benchmark) {
+    sample.elapsed = benchmark->elapsed;
+    benchmark->frameStart = emscripten_get_now();
+  }
+  return sample;
+}
+
+void WebPlatform::present(const Sprite& drawTarget) {
+  if (benchmark) {
+    const std::int32_t frame = benchmark->framesRun++;
+    if (frame >= benchmark->prerunFrames && frame < benchmark->prerunFrames + benchmark->timedFrames) {
+      benchmark->timedMilliseconds += emscripten_get_now() - benchmark->frameStart;
+      if (frame + 1 == benchmark->prerunFrames + benchmark->timedFrames) {
+        reportBenchmark(benchmark->timedMilliseconds / benchmark->timedFrames, benchmark->timedFrames);
+      }
+    }
+    // The pre-run only brings the pile to rest; showing it would cost time for nothing.
+    if (frame < benchmark->prerunFrames) return;
+  }
+  // Shown opaque: the selected ball's colour carries an alpha below 255, which the canvas would
+  // otherwise blend with the page behind it.
+  for (std::size_t i = 0; i < shownFrame.size(); ++i) {
+    Pixel p = drawTarget.pixels[i];
+    p.a = 255;
+    shownFrame[i] = p;
+  }
+  showFrame(shownFrame.data(), static_cast<int>(shownFrame.size() * sizeof(Pixel)));
+}
+
+void WebPlatform::setTitle(const std::string& title) { emscripten_set_window_title(title.c_str()); }
+
+void WebPlatform::endRun() {
+  emscripten_cancel_main_loop();
+  close();
+  announceEnd(frames != nullptr ? frames->failure().c_str() : "");
+}
+
+void WebPlatform::animationFrame(void* userData) {
+  WebPlatform& platform = platformOf(userData);
+  if (platform.frames != nullptr) platform.frames->runFrame();
+}
+
+void WebPlatform::driveFrames(FrameLoop& loop) {
+  frames = &loop;
+  // One frame per animation frame (0 frames a second: the browser's own pace); `true` leaves
+  // the caller's stack as it is, so that the application object on main's stack lives on.
+  emscripten_set_main_loop_arg(animationFrame, this, 0, EM_TRUE);
+}
+
+}  // namespace olc

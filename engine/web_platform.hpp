@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform.hpp"
+#include "engine/view_scale.hpp"
+
+namespace olc {
+
+// The browser's page as the window, on emscripten's own APIs (html5.h). The draw target is shown
+// in the page's <canvas id="canvas">, placed by the desktop window's rule in device pixels; the
+// page's keyboard and mouse events become the same raw input as a window's; the title is the
+// document's. Everything runs on the page's main thread: the page calls back once per animation
+// frame and the engine runs one frame (see drivesFrames), so the input handlers and the frames
+// never run at the same time and share no lock.
+//
+// The page (web/page.html.in) shows what the run's end leaves: Module.onRunEnded(reason).
+class WebPlatform : public Platform {
+ public:
+  WebPlatform() = default;
+  ~WebPlatform() override;
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
+
+  std::optional<std::string> open(const EngineSettings& settings) override;
+  void runMessageLoop(std::atomic<bool>&) override {}
+  void close() override;
+  void beginRun() override;
+  std::optional<FrameSample> nextFrame() override;
+  void present(const Sprite& drawTarget) override;
+  void setTitle(const std::string& title) override;
+  void endRun() override;
+  bool drivesFrames() const override { return true; }
+  void driveFrames(FrameLoop& loop) override;
+
+  // Event handlers, called by the page's events on the main thread.
+  void setKey(Key key, bool down);
+  void setButton(std::size_t button, bool down);
+  void placePointer(double clientX, double clientY);
+  void releaseEverything();
+  void placeCanvas();
+
+ private:
+  static void animationFrame(void* platform);
+
+  EngineSettings settings;
+  bool listening = false;
+  ViewScale view;
+  double devicePixelRatio = 1.0;
+  RawInput rawInput;
+  std::vector<Pixel> shownFrame;  // the draw target with its alpha made opaque
+  FrameLoop* frames = nullptr;
+  std::chrono::steady_clock::time_point previousFrame;
+
+  // Set by the page for the benchmark (web/page.html.in: ?prerun=N&timed=M): every frame gets
+  // the same elapsed time, as balls-sim's frames do, and the time of the timed frames is reported.
+  struct Benchmark {
+    float elapsed = 0.0f;
+    std::int32_t prerunFrames = 0;
+    std::int32_t timedFrames = 0;
+    std::int32_t framesRun = 0;
+    double timedMilliseconds = 0.0;
+    double frameStart = 0.0;
+  };
+  std::optional<Benchmark> benchmark;
+};
+
+}  // namespace olc

@@ -1,0 +1,28 @@
+# The browser build: the four programs as pages (balls-A.html ... balls-D.html, each with its .js,
+# .wasm and worker script) and balls-sim for Node.js. Configure with
+#   emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release
+# (scripts/web.sh does that and more). Included from the top-level CMakeLists.txt after
+# balls_options exists.
+
+# GoogleTest and Google Benchmark are native packages; the browser build is tested in a browser
+# (tests/web) and by comparing balls-sim's dumps with the native ones.
+set(BALLS_BUILD_TESTS OFF CACHE BOOL "Build the test suite" FORCE)
+set(BALLS_BUILD_BENCHMARKS OFF CACHE BOOL "Build the benchmarks" FORCE)
+if(NOT BALLS_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "The browser build has no sanitizers")
+endif()
+
+# The workers are real threads on shared memory (the page needs cross-origin isolation for that).
+# Exceptions are on: a worker that cannot be started raises std::system_error, which the engine
+# turns into the message that ends the run, as on the desktop.
+target_compile_options(balls_options INTERFACE
+  -pthread -fexceptions
+  "SHELL:-include ${PROJECT_SOURCE_DIR}/web/std_shim.hpp")
+target_link_options(balls_options INTERFACE
+  -pthread -fexceptions
+  -sINITIAL_MEMORY=268435456)
+
+# The toolchain's JavaScript optimizer needs Debian's Node.js modules (acorn), which Node does not
+# look for by itself.
+set(BALLS_NODE_PATH "/usr/share/nodejs:/usr/lib/nodejs" CACHE STRING "NODE_PATH for the toolchain's link step")
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=${BALLS_NODE_PATH}")
