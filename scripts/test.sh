@@ -4,7 +4,9 @@
 #   release  Release, warnings as errors                     build/release
 #   address  AddressSanitizer + UndefinedBehaviorSanitizer   build/address
 #   thread   ThreadSanitizer                                 build/thread
-# Usage: bash scripts/test.sh [release] [address] [thread]   (no argument: all three, in that order)
+#   web      the browser build (build/web-build, pages in build/web): the pages in headless
+#            Chromium, and balls-sim for WebAssembly against the native one (build/release)
+# Usage: bash scripts/test.sh [release] [address] [thread] [web]   (no argument: all four, in that order)
 # Any sanitizer report fails the run. Tests labelled `long` are left out here; run them with
 # `ctest --test-dir build/address -L long`. The sanitizer builds also leave out the `stress` label:
 # those runs take tens of minutes under them (`ctest --test-dir build/address -L stress` by hand),
@@ -14,7 +16,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-dependencies.sh
 
 variants=("$@")
-[ ${#variants[@]} -gt 0 ] || variants=(release address thread)
+[ ${#variants[@]} -gt 0 ] || variants=(release address thread web)
 jobs=${BALLS_TEST_JOBS:-$(nproc)}
 
 # A sanitizer report ends the test at once with a non-zero status, whatever the sanitizer.
@@ -23,11 +25,24 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1"
 
 for variant in "${variants[@]}"; do
+  if [ "$variant" = web ]; then
+    echo "== web build"
+    bash scripts/install-web-dependencies.sh --tests
+    # The native balls-sim is the reference for the WebAssembly one.
+    cmake -S . -B build/release -G Ninja -DBALLS_WERROR=ON -DCMAKE_BUILD_TYPE=Release
+    cmake --build build/release -j "$jobs" --target balls-sim
+    BALLS_WERROR=ON BALLS_BUILD_JOBS=$jobs bash scripts/web.sh --build-only
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+    # One file at a time: the page tests watch frames, which a busy machine would slow down.
+    node --test tests/web/pages.test.mjs
+    node --test tests/web/same_bits.test.mjs
+    continue
+  fi
   case "$variant" in
     release) options=(-DCMAKE_BUILD_TYPE=Release) ;;
     address) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLS_SANITIZE=address) ;;
     thread) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLS_SANITIZE=thread) ;;
-    *) echo "test.sh: unknown build '$variant' (use release, address or thread)" >&2; exit 2 ;;
+    *) echo "test.sh: unknown build '$variant' (use release, address, thread or web)" >&2; exit 2 ;;
   esac
   echo "== $variant build"
   cmake -S . -B "build/$variant" -G Ninja -DBALLS_WERROR=ON "${options[@]}"
