@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -118,11 +119,11 @@ EM_JS(void, announceEnd, (const char* reason), {
   if (Module.onRunEnded) Module.onRunEnded(UTF8ToString(reason));
 });
 
-// The benchmark's settings from the page, if it asked for one: elapsed, prerun, timed.
-EM_JS(int, benchmarkSetting, (int which), {
-  var b = Module.benchmark;
-  if (!b) return -1;
-  return [b.elapsedMicroseconds, b.prerun, b.timed][which];
+// The benchmark's settings from the page, if it asked for one: the elapsed time of every frame
+// (0: no benchmark), the frames before the timing starts and the frames timed.
+EM_JS(double, benchmarkElapsed, (), { return Module.benchmark ? Module.benchmark.elapsed : 0; });
+EM_JS(int, benchmarkFrames, (int timed), {
+  return timed ? Module.benchmark.timed : Module.benchmark.prerun;
 });
 
 EM_JS(void, reportBenchmark, (double millisecondsPerFrame, int frames), {
@@ -155,12 +156,12 @@ std::optional<std::string> WebPlatform::open(const EngineSettings& engineSetting
   emscripten_set_visibilitychange_callback(this, onMainThread, onVisibility);
   listening = true;
 
-  const int elapsedMicroseconds = benchmarkSetting(0);
-  if (elapsedMicroseconds > 0) {
+  const double benchmarkFrameSeconds = benchmarkElapsed();
+  if (benchmarkFrameSeconds > 0.0) {
     benchmark = Benchmark{};
-    benchmark->elapsed = static_cast<float>(elapsedMicroseconds) / 1.0e6f;
-    benchmark->prerunFrames = benchmarkSetting(1);
-    benchmark->timedFrames = benchmarkSetting(2);
+    benchmark->elapsed = static_cast<float>(benchmarkFrameSeconds);
+    benchmark->prerunFrames = benchmarkFrames(0);
+    benchmark->timedFrames = std::max(benchmarkFrames(1), 1);
   }
   return std::nullopt;
 }

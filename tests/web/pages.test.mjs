@@ -315,3 +315,15 @@ test('the index page shows the controls and opens each configuration', async () 
     await context.close();
   }
 });
+
+test('the benchmark mode runs its pre-run, then reports the time of the timed frames', async () => {
+  const { page, context } = await openPage(browser, `${server.url}balls-B.html?prerun=20&timed=5`);
+  try {
+    await page.waitForFunction(() => window.benchmarkResult !== undefined, null, { timeout: 30000 });
+    const result = await page.evaluate(() => window.benchmarkResult);
+    assert.equal(result.frames, 5);
+    assert.ok(result.msPerFrame > 0 && result.msPerFrame < 10000, `${result.msPerFrame} ms a frame`);
+  } finally {
+    await context.close();
+  }
+});
