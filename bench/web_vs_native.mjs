@@ -16,7 +16,7 @@ const option = (name, fallback) => {
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
 const prerun = Number(option('--prerun', '600'));
-const timed = Number(option('--timed', '100'));
+const timed = Number(option('--timed', '300'));
 const tableFile = option('--table', null);
 const nativeSim = process.env.BALLS_NATIVE_SIM ?? path.join(repository, 'build/release/tools/balls_sim/balls-sim');
 
