@@ -140,6 +140,7 @@ std::optional<std::string> WebPlatform::open(const EngineSettings& engineSetting
     return "the page has no <canvas id=\"canvas\"> to show the program in";
   }
   rawInput = RawInput{};
+  emscripten_set_window_title(settings.appName.c_str());
   shownFrame.assign(static_cast<std::size_t>(settings.screenWidth) * static_cast<std::size_t>(settings.screenHeight),
                     Pixel{});
   placeCanvas();
@@ -187,34 +188,31 @@ void WebPlatform::placeCanvas() {
   const auto windowHeight = static_cast<std::int32_t>(std::floor(viewportHeight() * devicePixelRatio));
   view = fitWholeMultiple(windowWidth, windowHeight, settings.screenWidth, settings.screenHeight);
   placeCanvasElement(view.offsetX / devicePixelRatio, view.offsetY / devicePixelRatio,
-                     settings.screenWidth * view.scaleX / devicePixelRatio,
-                     settings.screenHeight * view.scaleY / devicePixelRatio);
+                     view.width / devicePixelRatio, view.height / devicePixelRatio);
 }
 
-void WebPlatform::setKey(Key key, bool down) { rawInput.keysDown[static_cast<std::size_t>(key)] = down; }
+void WebPlatform::setKey(Key key, bool down) { rawInput.recordKey(key, down); }
 
 void WebPlatform::setButton(std::size_t button, bool down) { rawInput.buttonsDown[button] = down; }
 
 void WebPlatform::placePointer(double clientX, double clientY) {
   const auto x = static_cast<std::int32_t>(std::floor(clientX * devicePixelRatio));
   const auto y = static_cast<std::int32_t>(std::floor(clientY * devicePixelRatio));
-  rawInput.mouseX = windowToImage(x, view.offsetX, view.scaleX);
-  rawInput.mouseY = windowToImage(y, view.offsetY, view.scaleY);
+  rawInput.mouseX = windowToImage(x, view.offsetX, view.x);
+  rawInput.mouseY = windowToImage(y, view.offsetY, view.y);
 }
 
 void WebPlatform::releaseEverything() {
-  rawInput.keysDown.fill(false);
+  for (std::size_t key = 0; key < keyCount; ++key) rawInput.recordKey(static_cast<Key>(key), false);
   rawInput.buttonsDown.fill(false);
 }
 
-void WebPlatform::beginRun() { previousFrame = std::chrono::steady_clock::now(); }
+void WebPlatform::beginRun() { clock.start(); }
 
 std::optional<FrameSample> WebPlatform::nextFrame() {
-  const auto now = std::chrono::steady_clock::now();
   FrameSample sample;
-  sample.elapsed = std::chrono::duration<float>(now - previousFrame).count();
-  previousFrame = now;
-  sample.input = rawInput;
+  sample.elapsed = clock.nextFrame();
+  sample.input = rawInput.takeForFrame();
   if (benchmark) {
     sample.elapsed = benchmark->elapsed;
     benchmark->frameStart = emscripten_get_now();

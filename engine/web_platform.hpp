@@ -1,11 +1,11 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/frame_clock.hpp"
 #include "engine/platform.hpp"
 #include "engine/view_scale.hpp"
 
@@ -54,7 +54,7 @@ class WebPlatform : public Platform {
   RawInput rawInput;
   std::vector<Pixel> shownFrame;  // the draw target with its alpha made opaque
   FrameLoop* frames = nullptr;
-  std::chrono::steady_clock::time_point previousFrame;
+  FrameClock clock;  // the desktop's clock and bound: a tab that was hidden gets no huge step
 
   // Set by the page for the benchmark (web/page.html.in: ?prerun=N&timed=M): every frame gets
   // the same elapsed time, as balls-sim's frames do, and the time of the timed frames is reported.

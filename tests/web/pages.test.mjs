@@ -106,19 +106,22 @@ for (const [name, size] of Object.entries(configurations)) {
   });
 }
 
-// Where the image sits: whole factors of device pixels in each direction, centred.
+// Where the image sits: whole factors of device pixels in each direction, centred; shrunk by one
+// ratio where factor 1 does not fit.
 const placements = [
-  { viewport: { width: 1280, height: 800 }, scale: 1, expect: { x: 60, y: 70, width: 1160, height: 660 } },
-  { viewport: { width: 2400, height: 1400 }, scale: 1, expect: { x: 40, y: 40, width: 2320, height: 1320 } },
-  { viewport: { width: 2400, height: 800 }, scale: 1, expect: { x: 40, y: 70, width: 2320, height: 660 } },
+  { page: 'B', viewport: { width: 1280, height: 800 }, scale: 1, expect: { x: 60, y: 70, width: 1160, height: 660 } },
+  { page: 'B', viewport: { width: 2400, height: 1400 }, scale: 1, expect: { x: 40, y: 40, width: 2320, height: 1320 } },
+  { page: 'B', viewport: { width: 2400, height: 800 }, scale: 1, expect: { x: 40, y: 70, width: 2320, height: 660 } },
   // 1280 x 800 CSS pixels are 2560 x 1600 device pixels: factor 2 of device pixels, 1160 CSS pixels.
-  { viewport: { width: 1280, height: 800 }, scale: 2, expect: { x: 60, y: 70, width: 1160, height: 660 } },
+  { page: 'B', viewport: { width: 1280, height: 800 }, scale: 2, expect: { x: 60, y: 70, width: 1160, height: 660 } },
   // 1920 x 1200 device pixels: factor 1, 380 and 270 device pixels of border.
-  { viewport: { width: 1280, height: 800 }, scale: 1.5, expect: { x: 253.33, y: 180, width: 773.33, height: 440 } },
+  { page: 'B', viewport: { width: 1280, height: 800 }, scale: 1.5, expect: { x: 253.33, y: 180, width: 773.33, height: 440 } },
+  // 1366 x 768 does not fit 1280 pixels across: shrunk by 1280 / 1366 to 1280 x 719, centred.
+  { page: 'C', viewport: { width: 1280, height: 800 }, scale: 1, expect: { x: 0, y: 40, width: 1280, height: 719 } },
 ];
 test('the canvas is placed by whole factors of device pixels, centred, and again after a resize', async () => {
-  for (const { viewport, scale, expect } of placements) {
-    const { page, context } = await openPage(browser, `${server.url}balls-B.html`, { viewport, deviceScaleFactor: scale });
+  for (const { page: name, viewport, scale, expect } of placements) {
+    const { page, context } = await openPage(browser, `${server.url}balls-${name}.html`, { viewport, deviceScaleFactor: scale });
     try {
       const box = await page.locator('#canvas').boundingBox();
       for (const key of Object.keys(expect)) {
@@ -179,18 +182,21 @@ test('X drops the heavy ball: a radius-42 disc falls from the spawn point', asyn
 test('holding SPACE slows the motion: the falling heavy ball moves fewer pixels per frame', async () => {
   const { page, context } = await settledPage();
   try {
-    await page.keyboard.down('Space');
-    await page.waitForTimeout(100);
-    const slowTrack = trackDisc(page, { x: spawn.x, below: spawn.y + 120, minRun: 60, frames: 20 });
+    // The heavy ball falls and gathers speed; then SPACE is held while it still falls.
+    const track = (frames) => trackDisc(page, { x: spawn.x, below: spawn.y + 140, minRun: 60, frames });
+    const freeTrack = track(30);
     await tap(page, 'x');
-    const slow = (await slowTrack).filter((s) => s !== null);
+    const free = (await freeTrack).filter((s) => s !== null);
+    await page.keyboard.down('Space');
+    const held = (await track(16)).filter((s) => s !== null);
     await page.keyboard.up('Space');
-    const fast = (await trackDisc(page, { x: spawn.x, below: spawn.y + 120, minRun: 60, frames: 6 })).filter((s) => s !== null);
-    assert.ok(slow.length >= 6 && fast.length >= 2, `seen in ${slow.length} slow and ${fast.length} fast frames`);
-    const perFrame = (track) => (track.at(-1).centreY - track[0].centreY) / (track.length - 1);
-    const slowSpeed = perFrame(slow.slice(-4));
-    const fastSpeed = perFrame(fast);
-    assert.ok(slowSpeed >= 0 && fastSpeed > 2 * slowSpeed, `held ${slowSpeed} px a frame, released ${fastSpeed}`);
+    assert.ok(free.length >= 12 && held.length >= 14, `seen in ${free.length} and ${held.length} frames`);
+    const perFrame = (part) => (part.at(-1).centreY - part[0].centreY) / (part.length - 1);
+    const freeSpeed = perFrame(free.slice(-8));
+    // The first frames after the key went down still ran at the old pace (it is read once a frame).
+    const heldSpeed = perFrame(held.slice(3));
+    assert.ok(freeSpeed > 0.5 && heldSpeed < freeSpeed / 2,
+      `${freeSpeed} px a frame falling freely, ${heldSpeed} with SPACE held: ${JSON.stringify([free, held])}`);
     // Page scrolling is not SPACE's: the page stays where it was.
     assert.equal(await page.evaluate(() => window.scrollY), 0);
   } finally {
@@ -236,10 +242,11 @@ test('a held left press on a ball shows it in the selected colour; the right but
   }
 });
 
-test('ESC ends the run and the page says so', async () => {
+test('ESC ends the run and the page says so, even tapped between two frames', async () => {
   const { page, context } = await settledPage();
   try {
-    await tap(page, 'Escape');
+    // Down and up within a millisecond or two: no frame sees the key down, the next sees the tap.
+    await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.body.dataset.state !== 'running', null, { timeout: 10000 });
     assert.equal(await page.evaluate(() => document.body.dataset.state), 'ended');
     assert.match(await page.locator('#message').innerText(), /The program has ended/);
