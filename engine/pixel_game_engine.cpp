@@ -84,12 +84,10 @@ void PixelGameEngine::engineThread(Platform& platform) {
   }
 }
 
-bool PixelGameEngine::beginFrames(Platform& platform) {
-  framePlatform = &platform;
+template <class Step>
+void PixelGameEngine::runGuarded(Step&& step) {
   try {
-    platform.beginRun();
-    if (!OnUserCreate()) running = false;
-    counter.start(FrameCounter::Clock::now());
+    step();
   } catch (const std::exception& error) {
     lastError = error.what();
     running = false;
@@ -97,6 +95,15 @@ bool PixelGameEngine::beginFrames(Platform& platform) {
     lastError = "unknown failure on the engine thread";
     running = false;
   }
+}
+
+bool PixelGameEngine::beginFrames(Platform& platform) {
+  framePlatform = &platform;
+  runGuarded([this, &platform] {
+    platform.beginRun();
+    if (!OnUserCreate()) running = false;
+    counter.start(FrameCounter::Clock::now());
+  });
   if (running) return true;
   endFrames(platform);
   return false;
@@ -104,26 +111,20 @@ bool PixelGameEngine::beginFrames(Platform& platform) {
 
 bool PixelGameEngine::runFrame() {
   Platform& platform = *framePlatform;
-  try {
-    if (running) {
-      if (std::optional<FrameSample> sample = platform.nextFrame()) {
-        input.sample(sample->input, settings.screenWidth, settings.screenHeight);
-        if (!OnUserUpdate(sample->elapsed)) running = false;
-        platform.present(drawTarget);
-        if (std::optional<int> frames = counter.countFrame(FrameCounter::Clock::now())) {
-          platform.setTitle(fpsTitle(sAppName, *frames));
-        }
-      } else {
-        running = false;
-      }
+  runGuarded([this, &platform] {
+    if (!running) return;
+    std::optional<FrameSample> sample = platform.nextFrame();
+    if (!sample) {
+      running = false;
+      return;
     }
-  } catch (const std::exception& error) {
-    lastError = error.what();
-    running = false;
-  } catch (...) {
-    lastError = "unknown failure on the engine thread";
-    running = false;
-  }
+    input.sample(sample->input, settings.screenWidth, settings.screenHeight);
+    if (!OnUserUpdate(sample->elapsed)) running = false;
+    platform.present(drawTarget);
+    if (std::optional<int> frames = counter.countFrame(FrameCounter::Clock::now())) {
+      platform.setTitle(fpsTitle(sAppName, *frames));
+    }
+  });
   if (running) return true;
   endFrames(platform);
   return false;

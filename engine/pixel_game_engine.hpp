@@ -73,6 +73,9 @@ class PixelGameEngine : private FrameLoop {
   bool runFrame() override;
   const std::string& failure() const override { return lastError; }
   void endFrames(Platform& platform);
+  // Runs one step of the loop; what it throws ends the run, with its message as the reason.
+  template <class Step>
+  void runGuarded(Step&& step);
 
   Platform* framePlatform = nullptr;  // the platform of the running frames
   FrameCounter counter;

@@ -80,6 +80,21 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* us
   return EM_FALSE;
 }
 
+// Hands the page's events to `platform`, or to no one (null).
+void listenToPage(WebPlatform* platform) {
+  const bool on = platform != nullptr;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onKey : nullptr);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onKey : nullptr);
+  // A press anywhere in the page counts, as one anywhere in the desktop window does (the border
+  // maps to the image's edge); a release counts wherever it happens, even outside the page.
+  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, onMainThread, on ? onMouseButton : nullptr);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onMouseButton : nullptr);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onMouseMove : nullptr);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onBlur : nullptr);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onResize : nullptr);
+  emscripten_set_visibilitychange_callback(platform, onMainThread, on ? onVisibility : nullptr);
+}
+
 // The canvas gets the screen image's size, the focus, and no context menu.
 EM_JS(int, prepareCanvas, (int width, int height), {
   var canvas = document.getElementById('canvas');
@@ -145,16 +160,7 @@ std::optional<std::string> WebPlatform::open(const EngineSettings& engineSetting
                     Pixel{});
   placeCanvas();
 
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onKey);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onKey);
-  // A press anywhere in the page counts, as one anywhere in the desktop window does (the border
-  // maps to the image's edge); a release counts wherever it happens, even outside the page.
-  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, onMainThread, onMouseButton);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onMouseButton);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onMouseMove);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onBlur);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, onMainThread, onResize);
-  emscripten_set_visibilitychange_callback(this, onMainThread, onVisibility);
+  listenToPage(this);
   listening = true;
 
   const double benchmarkFrameSeconds = benchmarkElapsed();
@@ -169,14 +175,7 @@ std::optional<std::string> WebPlatform::open(const EngineSettings& engineSetting
 
 void WebPlatform::close() {
   if (!listening) return;
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
-  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, onMainThread, nullptr);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, onMainThread, nullptr);
-  emscripten_set_visibilitychange_callback(nullptr, onMainThread, nullptr);
+  listenToPage(nullptr);
   listening = false;
 }
 

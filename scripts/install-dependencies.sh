@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, where they are missing.
+# Installs the Debian packages the build and the tests need, where they are missing; given
+# package names, those instead (scripts/install-web-dependencies.sh does that).
 set -euo pipefail
 packages=(cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xdotool x11-utils imagemagick libx11-dev libxtst-dev libgif-dev dpkg-dev desktop-file-utils)
+[ $# -eq 0 ] || packages=("$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
