@@ -15,9 +15,12 @@ endif()
 # The workers are real threads on shared memory (the page needs cross-origin isolation for that).
 # Exceptions are on: a worker that cannot be started raises std::system_error, which the engine
 # turns into the message that ends the run, as on the desktop.
+# That toolchain's Clang also warns on `&` between two bools, which the contact pass uses on
+# purpose (both sides are evaluated, without a branch); the native GCC build has no such warning.
 target_compile_options(balls_options INTERFACE
   -pthread -fexceptions
-  "SHELL:-include ${PROJECT_SOURCE_DIR}/web/std_shim.hpp")
+  "SHELL:-include ${PROJECT_SOURCE_DIR}/web/std_shim.hpp"
+  -Wno-bitwise-instead-of-logical)
 target_link_options(balls_options INTERFACE
   -pthread -fexceptions
   -sINITIAL_MEMORY=268435456)
