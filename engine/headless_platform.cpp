@@ -34,7 +34,7 @@ void HeadlessPlatform::present(const Sprite& drawTarget) {
   ++presented;
 }
 
-void HeadlessPlatform::endRun() {
+void HeadlessPlatform::endRun(const std::string&) {
   {
     std::lock_guard lock(mutex);
     finished = true;

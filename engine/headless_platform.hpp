@@ -36,7 +36,7 @@ class HeadlessPlatform : public Platform {
   std::optional<FrameSample> nextFrame() override;
   void present(const Sprite& drawTarget) override;
   void setTitle(const std::string& title) override { titleHistory.push_back(title); }
-  void endRun() override;
+  void endRun(const std::string& failure) override;
 
  private:
   FrameSource source;

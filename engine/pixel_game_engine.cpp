@@ -92,7 +92,7 @@ void PixelGameEngine::runGuarded(Step&& step) {
     lastError = error.what();
     running = false;
   } catch (...) {
-    lastError = "unknown failure on the engine thread";
+    lastError = "unknown failure in a frame";
     running = false;
   }
 }
@@ -133,7 +133,7 @@ bool PixelGameEngine::runFrame() {
 void PixelGameEngine::endFrames(Platform& platform) {
   OnUserDestroy();
   running = false;
-  platform.endRun();
+  platform.endRun(lastError);
 }
 
 }  // namespace olc

@@ -18,7 +18,8 @@ enum rcode { FAIL = 0, OK = 1 };
 std::string fpsTitle(const std::string& appName, int framesLastSecond);
 
 // The application class of the engine. An application derives from it, overrides the callbacks
-// and calls Construct, then Start; Start returns once the engine thread has ended.
+// and calls Construct, then Start; Start returns once the frames have ended (in the browser, whose
+// page drives the frames, it may never return).
 class PixelGameEngine : private FrameLoop {
  public:
   PixelGameEngine() = default;
@@ -32,8 +33,8 @@ class PixelGameEngine : private FrameLoop {
   // Runs in a real window: the platform of the window library the program links.
   rcode Start();
   // Runs on the given platform: opens it, runs the frame loop on an engine thread of its own and
-  // the message loop on the calling thread (or lets the platform drive the frames, see
-  // Platform::drivesFrames). FAIL when the platform could not open or a callback threw;
+  // the message loop on the calling thread (in the browser build the frames run on the calling
+  // thread, or the platform drives them, see Platform::drivesFrames). FAIL when the platform could not open or a callback threw;
   // LastError() then says why.
   rcode Start(Platform& platform);
 
@@ -71,7 +72,6 @@ class PixelGameEngine : private FrameLoop {
   // frames calls runFrame from its own events. beginFrames false: the run is over already.
   bool beginFrames(Platform& platform);
   bool runFrame() override;
-  const std::string& failure() const override { return lastError; }
   void endFrames(Platform& platform);
   // Runs one step of the loop; what it throws ends the run, with its message as the reason.
   template <class Step>
@@ -85,7 +85,7 @@ class PixelGameEngine : private FrameLoop {
   Sprite drawTarget;
   InputState input;
   std::atomic<bool> running{false};
-  std::string lastError;  // written by the engine thread, read after it has been joined
+  std::string lastError;  // written by the thread that runs the frames, read after they have ended
 };
 
 }  // namespace olc

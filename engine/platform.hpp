@@ -37,8 +37,6 @@ class FrameLoop {
   // Samples the input, runs OnUserUpdate, presents and, once a second, sets the title. False once
   // the run is over: OnUserDestroy and the platform's endRun have then run too.
   virtual bool runFrame() = 0;
-  // Why the run failed (a callback threw, a worker could not be started); empty after a normal end.
-  virtual const std::string& failure() const = 0;
 
  protected:
   ~FrameLoop() = default;
@@ -66,7 +64,9 @@ class Platform {
   // Engine thread, once a second.
   virtual void setTitle(const std::string& title) = 0;
   // Engine thread, once after the last frame: the message loop must return soon after this.
-  virtual void endRun() = 0;
+  // `failure` says why the run failed (a callback threw, a worker could not be started), also when
+  // it failed before the first frame; it is empty after a normal end.
+  virtual void endRun(const std::string& failure) = 0;
 
   // True for a platform whose event loop belongs to someone else and must get control back after
   // every frame (the browser's page): the engine then calls beginRun and OnUserCreate on the entry

@@ -251,7 +251,7 @@ void SdlPlatform::setTitle(const std::string& title) {
   wakeEntryThread();
 }
 
-void SdlPlatform::endRun() {
+void SdlPlatform::endRun(const std::string&) {
   {
     std::lock_guard lock(mutex);
     runEnded = true;

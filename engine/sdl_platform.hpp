@@ -47,7 +47,7 @@ class SdlPlatform : public Platform {
   std::optional<FrameSample> nextFrame() override;
   void present(const Sprite& drawTarget) override;
   void setTitle(const std::string& title) override;
-  void endRun() override;
+  void endRun(const std::string& failure) override;
 
  private:
   // The steps of open, in this order; the first three give the reason when they fail.

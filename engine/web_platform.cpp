@@ -17,8 +17,8 @@ std::unique_ptr<Platform> makeWindowPlatform() { return std::make_unique<WebPlat
 
 namespace {
 
-// Every handler is registered on the page's main thread and runs there.
-constexpr bool onMainThread = false;
+// The handlers listen in the bubble phase, after the page's own elements have seen the event.
+constexpr bool useCapture = false;
 
 // The draw target goes to the canvas's image data as it is: red, green, blue, alpha in memory order.
 static_assert(sizeof(Pixel) == 4);
@@ -83,16 +83,16 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* us
 // Hands the page's events to `platform`, or to no one (null).
 void listenToPage(WebPlatform* platform) {
   const bool on = platform != nullptr;
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onKey : nullptr);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onKey : nullptr);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onKey : nullptr);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onKey : nullptr);
   // A press anywhere in the page counts, as one anywhere in the desktop window does (the border
   // maps to the image's edge); a release counts wherever it happens, even outside the page.
-  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, onMainThread, on ? onMouseButton : nullptr);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onMouseButton : nullptr);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onMouseMove : nullptr);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onBlur : nullptr);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, onMainThread, on ? onResize : nullptr);
-  emscripten_set_visibilitychange_callback(platform, onMainThread, on ? onVisibility : nullptr);
+  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture, on ? onMouseButton : nullptr);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onMouseButton : nullptr);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onMouseMove : nullptr);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onBlur : nullptr);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onResize : nullptr);
+  emscripten_set_visibilitychange_callback(platform, useCapture, on ? onVisibility : nullptr);
 }
 
 // The canvas gets the screen image's size, the focus, and no context menu.
@@ -104,7 +104,6 @@ EM_JS(int, prepareCanvas, (int width, int height), {
   canvas.style.position = 'absolute';
   canvas.style.imageRendering = 'pixelated';
   canvas.tabIndex = 0;
-  canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
   document.addEventListener('contextmenu', function(e) { e.preventDefault(); });
   canvas.focus();
   Module.ballsImage = canvas.getContext('2d').createImageData(width, height);
@@ -243,10 +242,10 @@ void WebPlatform::present(const Sprite& drawTarget) {
 
 void WebPlatform::setTitle(const std::string& title) { emscripten_set_window_title(title.c_str()); }
 
-void WebPlatform::endRun() {
+void WebPlatform::endRun(const std::string& failure) {
   emscripten_cancel_main_loop();
   close();
-  announceEnd(frames != nullptr ? frames->failure().c_str() : "");
+  announceEnd(failure.c_str());
 }
 
 void WebPlatform::animationFrame(void* userData) {

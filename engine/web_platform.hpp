@@ -33,7 +33,7 @@ class WebPlatform : public Platform {
   std::optional<FrameSample> nextFrame() override;
   void present(const Sprite& drawTarget) override;
   void setTitle(const std::string& title) override;
-  void endRun() override;
+  void endRun(const std::string& failure) override;
   bool drivesFrames() const override { return true; }
   void driveFrames(FrameLoop& loop) override;
 

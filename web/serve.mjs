@@ -53,6 +53,11 @@ const server = http.createServer((request, response) => {
     response.writeHead(400, headers).end('bad request\n');
     return;
   }
+  // A NUL byte would make readFile throw, outside its callback, and end the server.
+  if (name.includes('\0')) {
+    response.writeHead(400, headers).end('bad request\n');
+    return;
+  }
   if (name.endsWith('/')) name += 'index.html';
   const file = path.join(folder, path.normalize(name));
   // Nothing outside the folder, whatever the path says.

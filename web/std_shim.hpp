@@ -2,8 +2,10 @@
 
 // Force-included into every source of the browser build (see web/web_build.cmake), and nowhere
 // else: the C++ library of that toolchain lacks a few C++20 pieces that the native code uses as
-// the standard spells them. Each stand-in is declared only when the library does not have it, and
-// does what the standard one does for the uses in this program.
+// the standard spells them. bit_cast and atomic_ref are declared only when the library does not
+// have them; floating-point from_chars always, since no version of that library's header says
+// whether it has it (a toolchain whose library brings one needs this stand-in taken out). Each does
+// what the standard one does for the uses in this program.
 
 #include <atomic>
 #include <bit>

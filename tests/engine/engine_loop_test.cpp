@@ -158,7 +158,7 @@ class ClosingPlatform : public olc::Platform {
     ++presented;
   }
   void setTitle(const std::string&) override {}
-  void endRun() override {
+  void endRun(const std::string&) override {
     std::lock_guard lock(mutex);
     ended = true;
     changed.notify_all();
