@@ -154,6 +154,23 @@ TEST(BallsSimOutput, WritesIntoAFifoATerminalAndThroughALinkWithoutReplacingThem
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"kept.csv", "link.csv", "pipe"}));
 }
 
+// Standard output sent to a file by the caller: an output naming that file (as /dev/stdout, or by
+// its own path) is written through the stream, not renamed over it, and the summary moves to
+// standard error so that the dump stands alone.
+TEST(BallsSimOutput, AnOutputIntoStandardOutputsFileIsWrittenThroughItAndTheSummaryGoesToStandardError) {
+  const std::string expected = startingDumpOfB();
+  TempFolder folder;
+  const std::string standardOutputFile = folder.path.string() + ".stdout";  // where runTool sends it
+  for (const std::string& name : {std::string("/dev/stdout"), standardOutputFile}) {
+    SCOPED_TRACE(name);
+    const ToolRun run = runTool({"--config", "B", "--frames", "0", "--dump", name}, folder.path.string());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    EXPECT_NE(run.err.find("configuration: B"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(folder.entries().empty());
+}
+
 TEST(BallsSimOutput, WhatCannotBeWrittenIsStatusOneWithTheReasonAndNothingIsReplaced) {
   TempFolder folder;
   BoundSocket socket(folder.file("sock"));

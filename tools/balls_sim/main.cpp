@@ -134,8 +134,8 @@ std::variant<SimOptions, int> readCommandLine(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   CommandLine commandLine = parseCommandLine(arguments);
   if (std::holds_alternative<HelpRequest>(commandLine)) {
-    std::cout << "usage: " << simUsage << '\n';
-    return exitSuccess;
+    std::cout << "usage: " << simUsage << '\n' << std::flush;
+    return std::cout ? exitSuccess : exitFileError;
   }
   if (const auto* error = std::get_if<std::string>(&commandLine)) return *usageError(*error);
   SimOptions options = std::get<SimOptions>(std::move(commandLine));
@@ -203,12 +203,13 @@ void reportUnusedEvents(const InputScript& script, const std::string& scriptPath
             << (framesRun == 0 ? std::string("none") : std::to_string(framesRun - 1)) << ") and had no effect\n";
 }
 
-// Writes every output in full before any is put in place, so that a failure while writing one
-// (a full disk) leaves none.
+// Makes every output's bytes first, so that a picture or movie that cannot be encoded fails before
+// anything is written; then writes them all before any file is put in place, so that a failure
+// while writing one (a full disk) leaves no file of this run. A device or FIFO keeps what was
+// written into it by then.
 Exit writeOutputs(const BallPhysics& app, Outputs& outputs, MovieRecording* movie) {
-  if (outputs.dump) {
-    if (auto error = outputs.dump->write(formatDump(app))) return fileError(*error);
-  }
+  std::vector<std::pair<OutputTarget*, std::string>> contents;
+  if (outputs.dump) contents.emplace_back(&*outputs.dump, formatDump(app));
 #if !defined(BALLS_SIM_WITHOUT_PNG)
   if (outputs.picture) {
     std::vector<unsigned char> png;
@@ -217,23 +218,31 @@ Exit writeOutputs(const BallPhysics& app, Outputs& outputs, MovieRecording* movi
     } catch (const std::runtime_error& error) {
       return fileError(outputs.picture->path() + ": " + error.what());
     }
-    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
-    if (auto error = outputs.picture->write(bytes)) return fileError(*error);
+    contents.emplace_back(&*outputs.picture, std::string(png.begin(), png.end()));
   }
 #endif
   if (outputs.movie && movie != nullptr) {
     std::variant<std::vector<unsigned char>, std::string> gif = movie->finish(app.GetDrawTarget());
     if (const auto* error = std::get_if<std::string>(&gif)) return fileError(outputs.movie->path() + ": " + *error);
     const std::vector<unsigned char>& file = std::get<std::vector<unsigned char>>(gif);
-    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
-    if (auto error = outputs.movie->write(bytes)) return fileError(*error);
+    contents.emplace_back(&*outputs.movie, std::string(file.begin(), file.end()));
   }
   std::vector<OutputTarget*> targets;
-  for (std::optional<OutputTarget>* output : {&outputs.dump, &outputs.picture, &outputs.movie}) {
-    if (*output) targets.push_back(&**output);
+  for (auto& [target, bytes] : contents) {
+    if (auto error = target->write(bytes)) return fileError(*error);
+    targets.push_back(target);
   }
   if (auto error = commitOutputs(targets)) return fileError(*error);
   return std::nullopt;
+}
+
+// An output written into standard output would have the summary run on after it: the summary then
+// goes to standard error.
+bool anOutputIsStandardOutput(const Outputs& outputs) {
+  for (const std::optional<OutputTarget>* output : {&outputs.dump, &outputs.picture, &outputs.movie}) {
+    if (*output && (*output)->isStandardOutput()) return true;
+  }
+  return false;
 }
 
 int simulate(const SimOptions& options) {
@@ -250,7 +259,9 @@ int simulate(const SimOptions& options) {
   if (Exit exit = runSimulation(options, script, app, recording)) return *exit;
   if (options.scriptPath) reportUnusedEvents(script, *options.scriptPath, app.world.profile.frames);
   if (Exit exit = writeOutputs(app, outputs, recording)) return *exit;
-  std::cout << formatRunSummary(app, options.contactMethod, peakMemoryKiB());
+  std::ostream& summary = anOutputIsStandardOutput(outputs) ? std::cerr : std::cout;
+  summary << formatRunSummary(app, options.contactMethod, peakMemoryKiB()) << std::flush;
+  if (!summary) return fileError("the summary could not be written");
   return exitSuccess;
 }
 

@@ -72,6 +72,18 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
 
 std::variant<OutputTarget, std::string> refuse(const std::string& message) { return message; }
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Standard output or standard error when `info` is the file behind it (named /dev/stdout, or by the
+// path a shell redirected it to).
+std::optional<int> standardStreamOf(const struct stat& info) {
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat standard {};
+    if (::fstat(fd, &standard) == 0 && sameFile(standard, info)) return fd;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 OutputTarget::Stream::Stream(Stream&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
@@ -91,7 +103,17 @@ std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& pa
   struct stat info {};
   const bool exists = ::stat(path.c_str(), &info) == 0;
   if (!exists && errno != ENOENT) return reason(path, errno);
+  const std::optional<int> standardStream = exists ? standardStreamOf(info) : std::nullopt;
 
+  if (standardStream && S_ISREG(info.st_mode)) {
+    // A file a shell redirected standard output or error to: written through that descriptor, at
+    // its offset (after what `>>` kept), never replaced, so the shell's file stays the one written.
+    const int fd = ::fcntl(*standardStream, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return reason(path, errno);
+    OutputTarget target(path, Stream(fd));
+    target.standardOutput = *standardStream == STDOUT_FILENO;
+    return target;
+  }
   if (exists && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
     // No O_CREAT and no O_TRUNC: a device or pipe is written into, never made or emptied. A
     // FIFO blocks here until its reader opens it, as a shell's redirection would.
@@ -103,7 +125,9 @@ std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& pa
     if (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode)) {
       return refuse(path + ": changed into something else while it was opened");
     }
-    return OutputTarget(path, std::move(stream));
+    OutputTarget target(path, std::move(stream));
+    target.standardOutput = standardStream == STDOUT_FILENO;
+    return target;
   }
   if (exists && S_ISDIR(info.st_mode)) return reason(path, EISDIR);
   if (exists && !S_ISREG(info.st_mode)) {

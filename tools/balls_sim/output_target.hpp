@@ -33,6 +33,8 @@ class OutputTarget {
 
   const std::string& path() const { return shownPath; }
   bool isStream() const { return std::holds_alternative<Stream>(sink); }
+  // The file, device or pipe behind this process's standard output, under whatever name.
+  bool isStandardOutput() const { return standardOutput; }
 
  private:
   // A character device or FIFO, written straight into.
@@ -56,6 +58,7 @@ class OutputTarget {
 
   std::string shownPath;  // as the user named it, for messages
   std::variant<AtomicFile, Stream> sink;
+  bool standardOutput = false;
 };
 
 // The paths of a run's outputs checked against each other before anything is opened: a folder,

@@ -102,10 +102,18 @@ int main(int argc, char** argv) {
     const std::vector<unsigned char> png = encodePng(scaled(*picture, cut, size));
     const std::filesystem::path folder =
         std::filesystem::path(argv[3]) / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
-    std::filesystem::create_directories(folder);
-    std::ofstream out(folder / "balls.png", std::ios::binary | std::ios::trunc);
+    std::error_code folderError;
+    std::filesystem::create_directories(folder, folderError);
+    if (folderError) return fail(folder.string() + ": " + folderError.message());
+    const std::filesystem::path icon = folder / "balls.png";
+    std::ofstream out(icon, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!out) return fail((folder / "balls.png").string() + ": cannot be written");
+    out.close();
+    if (!out) {
+      // A part-written icon would be newer than its sources, and the next build would keep it.
+      std::filesystem::remove(icon, folderError);
+      return fail(icon.string() + ": cannot be written");
+    }
   }
   return 0;
 }
