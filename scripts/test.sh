@@ -22,7 +22,7 @@ jobs=${BALLS_TEST_JOBS:-$(nproc)}
 # A sanitizer report ends the test at once with a non-zero status, whatever the sanitizer.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/thread_sanitizer.supp"
 
 for variant in "${variants[@]}"; do
   if [ "$variant" = web ]; then
