@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/ball_physics.hpp"
-#include "tests/tool/special_files.hpp"
+#include "tests/tool/file_kind_fixtures.hpp"
 #include "tests/tool/temp_folder.hpp"
 #include "tests/tool/tool_process.hpp"
 #include "tools/balls_sim/scripted_run.hpp"

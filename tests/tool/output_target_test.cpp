@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tool/special_files.hpp"
+#include "tests/tool/file_kind_fixtures.hpp"
 #include "tests/tool/temp_folder.hpp"
 #include "tools/balls_sim/output_target.hpp"
 

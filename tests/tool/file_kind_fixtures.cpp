@@ -1,4 +1,4 @@
-#include "tests/tool/special_files.hpp"
+#include "tests/tool/file_kind_fixtures.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
