@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr float frameTime = 1.0f / 60.0f;       // seconds: a 60 Hz display
-constexpr std::int32_t settleFrames = 1500;     // the pile is at rest well before this
+constexpr float frameTime = 1.0f / 60.0f;    // seconds: a 60 Hz display
+constexpr std::int32_t settleFrames = 1500;  // the pile is at rest well before this
 constexpr std::int32_t heavyBalls = 12;
 constexpr std::int32_t framesBetweenDrops = 2;  // X down one frame, up the next
 constexpr std::int32_t landingFrames = 300;     // for the last heavy ball to fall and sink in
@@ -87,7 +87,9 @@ void makeWorldsOf(const BuildConfiguration& configuration, const std::string& di
     std::vector<std::int32_t> xFrames;
     for (std::int32_t i = 0; i < heavyBalls; ++i) xFrames.push_back(i * framesBetweenDrops);
     advance(configuration, heavy.balls, heavy.timeScale, heavyBalls * framesBetweenDrops + landingFrames, xFrames);
-    made = {{WorldKind::start, start}, {WorldKind::settled, settled}, {WorldKind::heavy, heavy},
+    made = {{WorldKind::start, start},
+            {WorldKind::settled, settled},
+            {WorldKind::heavy, heavy},
             {WorldKind::empty, BenchWorld{}}};
     for (const auto& [kind, world] : made) writeCache(cachePath(directory, configuration.name, kind, key), world);
   }
@@ -107,8 +109,8 @@ const char* worldName(WorldKind kind) {
   return "?";
 }
 
-void advance(const BuildConfiguration& configuration, std::vector<Ball>& balls, float& timeScale,
-             std::int32_t frames, const std::vector<std::int32_t>& xFrames) {
+void advance(const BuildConfiguration& configuration, std::vector<Ball>& balls, float& timeScale, std::int32_t frames,
+             const std::vector<std::int32_t>& xFrames) {
   // The reference sub-steps: the response workers are bound to give the result of the pairs in
   // index order, so this is the program's world, without its threads.
   World world(configuration);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/ball.hpp"
 #include "config/build_configuration.hpp"
+#include "sim/ball.hpp"
 
 // The worlds the benchmarks time, made once per run (or read from a cache written by an earlier
 // run of the same executable).
@@ -33,5 +33,5 @@ const BenchWorld& benchWorld(const BuildConfiguration& configuration, WorldKind 
 // Runs `frames` frames of 1/60 s over `balls` with the passes one after the other on this thread
 // (the result is bit for bit that of the program's frame update); X is pressed on the frames in
 // `xFrames`.
-void advance(const BuildConfiguration& configuration, std::vector<Ball>& balls, float& timeScale,
-             std::int32_t frames, const std::vector<std::int32_t>& xFrames = {});
+void advance(const BuildConfiguration& configuration, std::vector<Ball>& balls, float& timeScale, std::int32_t frames,
+             const std::vector<std::int32_t>& xFrames = {});

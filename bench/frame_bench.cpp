@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/ball_physics.hpp"
-#include "tools/allocation_counter/allocation_counter.hpp"
 #include "bench/bench_states.hpp"
 #include "bench/limit_figures.hpp"
 #include "bench/pile_sweep.hpp"
 #include "sim/contact_pass.hpp"
 #include "sim/integration_pass.hpp"
+#include "tools/allocation_counter/allocation_counter.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct FrameFigures {
 };
 
 struct ContactFigures {
-  double fastMs = 0;   // one contact pass
+  double fastMs = 0;  // one contact pass
   double bruteMs = 0;
 };
 
@@ -85,8 +85,7 @@ void frameBenchmark(benchmark::State& state, BuildConfiguration configuration, W
 }
 
 // One contact pass, on the world as the first integration pass of a frame leaves it.
-void contactBenchmark(benchmark::State& state, BuildConfiguration configuration, WorldKind kind,
-                      ContactMethod method) {
+void contactBenchmark(benchmark::State& state, BuildConfiguration configuration, WorldKind kind, ContactMethod method) {
   World world(configuration);
   world.contactMethod = method;
   world.ballList = benchWorld(configuration, kind).balls;
@@ -143,9 +142,9 @@ void printTable(std::FILE* out) {
     const FrameFigures& empty = frameResults[{configuration.name, WorldKind::empty}];
     for (const WorldKind kind : allWorldKinds) {
       const FrameFigures& f = frameResults[{configuration.name, kind}];
-      std::fprintf(out, "| %c | %s | %.0f | %.0f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |", configuration.name,
-                   worldName(kind), f.balls, f.pairsPerSubStep, f.frameMs, f.motionMs, f.contactMs, f.responseMs,
-                   f.drawMs, empty.frameMs, f.frameMs / empty.frameMs);
+      std::fprintf(out, "| %c | %s | %.0f | %.0f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |",
+                   configuration.name, worldName(kind), f.balls, f.pairsPerSubStep, f.frameMs, f.motionMs, f.contactMs,
+                   f.responseMs, f.drawMs, empty.frameMs, f.frameMs / empty.frameMs);
       if (kind == WorldKind::empty) {
         std::fprintf(out, " | | | %.1f |\n", f.allocationsPerSubStep);
         continue;
@@ -205,8 +204,9 @@ int main(int argc, char** argv) {
     for (const WorldKind kind : {WorldKind::start, WorldKind::settled, WorldKind::heavy}) {
       for (const ContactMethod method : {ContactMethod::fast, ContactMethod::brute}) {
         const bool brute = method == ContactMethod::brute;
-        benchmark::RegisterBenchmark(benchmarkName("ContactPass", configuration, kind, brute ? "brute" : "fast").c_str(),
-                                     contactBenchmark, configuration, kind, method)
+        benchmark::RegisterBenchmark(
+            benchmarkName("ContactPass", configuration, kind, brute ? "brute" : "fast").c_str(), contactBenchmark,
+            configuration, kind, method)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MinTime(brute ? 0.2 : 0.3);

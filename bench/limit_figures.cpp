@@ -123,8 +123,8 @@ LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kin
     frameRatios.push_back(full.frameMs / empty.frameMs);
     boundRatios.push_back((empty.frameMs + full.motionMs + passes.contactMs + passes.responseMs) / empty.frameMs);
   }
-  LimitFigures figures{spreadOf(floors),   spreadOf(frames),   spreadOf(motions),     spreadOf(inFrame),
-                       spreadOf(warm),     spreadOf(inOrder),  spreadOf(workers),     spreadOf(retested),
+  LimitFigures figures{spreadOf(floors),      spreadOf(frames),     spreadOf(motions), spreadOf(inFrame),
+                       spreadOf(warm),        spreadOf(inOrder),    spreadOf(workers), spreadOf(retested),
                        spreadOf(frameRatios), spreadOf(boundRatios)};
   limitResults[{configuration.name, kind}] = figures;
   return figures;
@@ -142,10 +142,11 @@ void measureLimits(int rounds) {
 
 void printLimitTable(std::FILE* out) {
   if (limitResults.empty()) return;
-  std::fprintf(out,
-               "| conf. | world | floor ms | frame ms | motion | in-frame contact | warm contact | in-frame / warm | "
-               "response in index order, 1 thread | response, 4 workers, above the empty world's | balls tested again / pass | "
-               "frame / floor | sum of bounds / floor |\n");
+  std::fprintf(
+      out,
+      "| conf. | world | floor ms | frame ms | motion | in-frame contact | warm contact | in-frame / warm | "
+      "response in index order, 1 thread | response, 4 workers, above the empty world's | balls tested again / pass | "
+      "frame / floor | sum of bounds / floor |\n");
   std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   const auto cell = [out](const Spread& s, const char* format) {
     std::fprintf(out, " ");

@@ -16,18 +16,18 @@ struct Spread {
 };
 
 struct LimitFigures {
-  Spread floorMs;             // a frame of the empty world: six thread starts and joins per sub-step
-  Spread frameMs;             // a frame of this world, six workers per sub-step
-  Spread motionMs;            // the integration worker's own time, per frame
-  Spread inFrameContactMs;    // the contact worker's own time in those frames, after its wait for the motion
-  Spread warmContactMs;       // the same passes run again at once on one thread, on a copy of the same state
-  Spread responseInOrderMs;   // every pair's response in index order on one thread, after that pass
+  Spread floorMs;            // a frame of the empty world: six thread starts and joins per sub-step
+  Spread frameMs;            // a frame of this world, six workers per sub-step
+  Spread motionMs;           // the integration worker's own time, per frame
+  Spread inFrameContactMs;   // the contact worker's own time in those frames, after its wait for the motion
+  Spread warmContactMs;      // the same passes run again at once on one thread, on a copy of the same state
+  Spread responseInOrderMs;  // every pair's response in index order on one thread, after that pass
   // The four response workers in the frames, from the first start to the last join, less the same
   // in the empty world's frames: the starts and joins are the floor's.
   Spread responseWorkersMs;
-  Spread retestedBalls;       // per contact pass in the frames: balls whose predicted tests were made again
+  Spread retestedBalls;  // per contact pass in the frames: balls whose predicted tests were made again
   Spread frameOverFloor;
-  Spread boundsOverFloor;     // (floor + motion + warm contact + response in index order) / floor
+  Spread boundsOverFloor;  // (floor + motion + warm contact + response in index order) / floor
 };
 
 // `rounds` rounds on `kind`, every figure per frame of 1/60 s.

@@ -10,13 +10,13 @@
 namespace {
 
 constexpr float frameTime = 1.0f / 60.0f;
-constexpr double stopAtMs = 50.0;            // the sweep ends once a frame takes longer than this
-constexpr std::int32_t warmFrames = 30;      // for the rows to fall together into a pile before timing
+constexpr double stopAtMs = 50.0;        // the sweep ends once a frame takes longer than this
+constexpr std::int32_t warmFrames = 30;  // for the rows to fall together into a pile before timing
 constexpr std::int32_t timedFrames = 5;
-constexpr float massPerRadius = 40.0f;       // as in the starting field
+constexpr float massPerRadius = 40.0f;  // as in the starting field
 constexpr float pileGravity = 7000.0f;
 constexpr float rowHeightShare = 0.8660254f;  // hexagonal packing: rows sqrt(3)/2 diameters apart
-constexpr float spacingShare = 1.05f;  // a little room between neighbours: gravity closes it
+constexpr float spacingShare = 1.05f;         // a little room between neighbours: gravity closes it
 
 // `rows` rows of touching balls of the base radius on the floor, each row shifted by a radius.
 std::vector<Ball> pile(const BuildConfiguration& configuration, std::int32_t rows) {
@@ -59,8 +59,9 @@ void sweepFrameAgainstBalls(const std::string& path) {
   if (!out) return;
   for (const BuildConfiguration& configuration : allConfigurations) {
     const auto r = static_cast<float>(configuration.radiusBase);
-    const auto maxRows = static_cast<std::int32_t>(
-        (static_cast<float>(configuration.screenHeight) - 2.0f * r) / (2.0f * r * rowHeightShare * spacingShare)) + 1;
+    const auto maxRows = static_cast<std::int32_t>((static_cast<float>(configuration.screenHeight) - 2.0f * r) /
+                                                   (2.0f * r * rowHeightShare * spacingShare)) +
+                         1;
     std::fprintf(out, "# configuration %c\n", configuration.name);
     const std::int32_t rowStep = std::max(1, maxRows / 20);
     for (std::int32_t rows = rowStep;; rows = std::min(rows + rowStep, maxRows)) {

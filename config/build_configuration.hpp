@@ -8,13 +8,13 @@
 // The constants that differ between the four builds of the program. Everything else the
 // simulation uses is fixed and lives next to the code that uses it.
 struct BuildConfiguration {
-  char name;                     // 'A', 'B', 'C' or 'D'
-  std::int32_t screenWidth;      // pixels; also the x of the right wall
-  std::int32_t screenHeight;     // pixels; also the y of the floor
-  std::int32_t subStepCount;     // sub-steps per frame; also the divisor of the step size
-  std::int32_t radiusBase;       // pixels: radius of a starting ball before its variation
-  std::int32_t gridGap;          // pixels: free gap between base-radius discs of the starting grid
-  std::int32_t velocityFactor;   // scale of the starting velocities (used as a double)
+  char name;                    // 'A', 'B', 'C' or 'D'
+  std::int32_t screenWidth;     // pixels; also the x of the right wall
+  std::int32_t screenHeight;    // pixels; also the y of the floor
+  std::int32_t subStepCount;    // sub-steps per frame; also the divisor of the step size
+  std::int32_t radiusBase;      // pixels: radius of a starting ball before its variation
+  std::int32_t gridGap;         // pixels: free gap between base-radius discs of the starting grid
+  std::int32_t velocityFactor;  // scale of the starting velocities (used as a double)
 
   // Derived values, the same rules in every configuration.
   constexpr float spawnX() const { return static_cast<float>(screenWidth) / 2.0f; }
@@ -31,8 +31,8 @@ inline constexpr BuildConfiguration configurationB{'B', 1160, 660, 25, 5, 26, 12
 inline constexpr BuildConfiguration configurationC{'C', 1366, 768, 100, 3, 12, 30};
 inline constexpr BuildConfiguration configurationD{'D', 1160, 660, 50, 3, 15, 90};
 
-inline constexpr std::array<BuildConfiguration, 4> allConfigurations{
-    configurationA, configurationB, configurationC, configurationD};
+inline constexpr std::array<BuildConfiguration, 4> allConfigurations{configurationA, configurationB, configurationC,
+                                                                     configurationD};
 
 // For the companion tools and the tests, which handle every configuration in one process.
 // The program itself never looks a configuration up at run time.

@@ -18,9 +18,7 @@ float FrameClock::bounded(Seconds measured) {
 
 FrameClock::FrameClock(TimeSource source) : now(std::move(source)) {}
 
-void FrameClock::start() {
-  previous = now();
-}
+void FrameClock::start() { previous = now(); }
 
 float FrameClock::nextFrame() {
   const Seconds current = now();

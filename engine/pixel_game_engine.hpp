@@ -34,8 +34,8 @@ class PixelGameEngine : private FrameLoop {
   rcode Start();
   // Runs on the given platform: opens it, runs the frame loop on an engine thread of its own and
   // the message loop on the calling thread (in the browser build the frames run on the calling
-  // thread, or the platform drives them, see Platform::drivesFrames). FAIL when the platform could not open or a callback threw;
-  // LastError() then says why.
+  // thread, or the platform drives them, see Platform::drivesFrames). FAIL when the platform could not open or a
+  // callback threw; LastError() then says why.
   rcode Start(Platform& platform);
 
   virtual bool OnUserCreate();

@@ -46,11 +46,8 @@ void recordInputEvent(RawInput& raw, const SDL_Event& event, const ViewScale& vi
       }
       placePointer(raw, event.button.x, event.button.y, view);
       break;
-    case SDL_MOUSEMOTION:
-      placePointer(raw, event.motion.x, event.motion.y, view);
-      break;
-    default:
-      break;
+    case SDL_MOUSEMOTION: placePointer(raw, event.motion.x, event.motion.y, view); break;
+    default: break;
   }
 }
 

@@ -160,9 +160,7 @@ void SdlPlatform::runMessageLoop(std::atomic<bool>& running) {
 
 void SdlPlatform::handleEvent(const SDL_Event& event, std::atomic<bool>& running) {
   switch (event.type) {
-    case SDL_QUIT:
-      running = false;
-      return;
+    case SDL_QUIT: running = false; return;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
       // What was drawn before the window was mapped, or while it was covered, is lost.
@@ -175,8 +173,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event, std::atomic<bool>& running
         repaintNeeded = true;
       }
       return;
-    default:
-      break;
+    default: break;
   }
   std::lock_guard lock(mutex);
   recordInputEvent(rawInput, event, view);

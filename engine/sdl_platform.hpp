@@ -70,9 +70,9 @@ class SdlPlatform : public Platform {
   std::unique_ptr<SDL_Renderer, SdlRendererDeleter> renderer;
   std::unique_ptr<SDL_Texture, SdlTextureDeleter> texture;
   std::uint32_t wakeEvent = 0;
-  ViewScale view;                  // entry thread only: where the image sits in the window
-  std::vector<Pixel> shownFrame;   // entry thread only: the frame on the screen
-  bool repaintNeeded = false;      // entry thread only: the window lost what it showed
+  ViewScale view;                 // entry thread only: where the image sits in the window
+  std::vector<Pixel> shownFrame;  // entry thread only: the frame on the screen
+  bool repaintNeeded = false;     // entry thread only: the window lost what it showed
 
   // Shared between the two threads, under `mutex`.
   std::mutex mutex;

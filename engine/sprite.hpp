@@ -16,7 +16,7 @@ struct Sprite {
   Sprite() = default;
   Sprite(std::int32_t w, std::int32_t h);
 
-  Pixel GetPixel(std::int32_t x, std::int32_t y) const;  // transparent black outside
+  Pixel GetPixel(std::int32_t x, std::int32_t y) const;    // transparent black outside
   bool SetPixel(std::int32_t x, std::int32_t y, Pixel p);  // false outside, nothing written
 };
 

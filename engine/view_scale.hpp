@@ -19,7 +19,7 @@ struct ViewScale {
   AxisScale y;
   std::int32_t offsetX = 0;  // the image's top-left corner, in window pixels
   std::int32_t offsetY = 0;
-  std::int32_t width = 0;    // the size it is shown at, in window pixels
+  std::int32_t width = 0;  // the size it is shown at, in window pixels
   std::int32_t height = 0;
 };
 
@@ -41,7 +41,8 @@ constexpr ViewScale fitWholeMultiple(std::int32_t windowW, std::int32_t windowH,
     view.x = view.y = {windowH, screenH};
   }
   view.width = static_cast<std::int32_t>(static_cast<std::int64_t>(screenW) * view.x.windowPixels / view.x.imagePixels);
-  view.height = static_cast<std::int32_t>(static_cast<std::int64_t>(screenH) * view.y.windowPixels / view.y.imagePixels);
+  view.height =
+      static_cast<std::int32_t>(static_cast<std::int64_t>(screenH) * view.y.windowPixels / view.y.imagePixels);
   view.offsetX = (windowW - view.width) / 2;
   view.offsetY = (windowH - view.height) / 2;
   return view;

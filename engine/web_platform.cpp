@@ -87,7 +87,8 @@ void listenToPage(WebPlatform* platform) {
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onKey : nullptr);
   // A press anywhere in the page counts, as one anywhere in the desktop window does (the border
   // maps to the image's edge); a release counts wherever it happens, even outside the page.
-  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture, on ? onMouseButton : nullptr);
+  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture,
+                                    on ? onMouseButton : nullptr);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onMouseButton : nullptr);
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onMouseMove : nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onBlur : nullptr);
@@ -104,7 +105,8 @@ EM_JS(int, prepareCanvas, (int width, int height), {
   canvas.style.position = 'absolute';
   canvas.style.imageRendering = 'pixelated';
   canvas.tabIndex = 0;
-  document.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+  document.addEventListener(
+      'contextmenu', function(e) { e.preventDefault(); });
   canvas.focus();
   Module.ballsImage = canvas.getContext('2d').createImageData(width, height);
   return 1;
@@ -136,12 +138,10 @@ EM_JS(void, announceEnd, (const char* reason), {
 // The benchmark's settings from the page, if it asked for one: the elapsed time of every frame
 // (0: no benchmark), the frames before the timing starts and the frames timed.
 EM_JS(double, benchmarkElapsed, (), { return Module.benchmark ? Module.benchmark.elapsed : 0; });
-EM_JS(int, benchmarkFrames, (int timed), {
-  return timed ? Module.benchmark.timed : Module.benchmark.prerun;
-});
+EM_JS(int, benchmarkFrames, (int timed), { return timed ? Module.benchmark.timed : Module.benchmark.prerun; });
 
 EM_JS(void, reportBenchmark, (double millisecondsPerFrame, int frames), {
-  if (Module.onBenchmark) Module.onBenchmark({msPerFrame: millisecondsPerFrame, frames: frames});
+  if (Module.onBenchmark) Module.onBenchmark({msPerFrame : millisecondsPerFrame, frames : frames});
 });
 
 }  // namespace
@@ -185,8 +185,8 @@ void WebPlatform::placeCanvas() {
   const auto windowWidth = static_cast<std::int32_t>(std::floor(viewportWidth() * devicePixelRatio));
   const auto windowHeight = static_cast<std::int32_t>(std::floor(viewportHeight() * devicePixelRatio));
   view = fitWholeMultiple(windowWidth, windowHeight, settings.screenWidth, settings.screenHeight);
-  placeCanvasElement(view.offsetX / devicePixelRatio, view.offsetY / devicePixelRatio,
-                     view.width / devicePixelRatio, view.height / devicePixelRatio);
+  placeCanvasElement(view.offsetX / devicePixelRatio, view.offsetY / devicePixelRatio, view.width / devicePixelRatio,
+                     view.height / devicePixelRatio);
 }
 
 void WebPlatform::setKey(Key key, bool down) { rawInput.recordKey(key, down); }

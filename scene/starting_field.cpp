@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr float massPerRadius = 40.0f;    // mass per pixel of radius
+constexpr float massPerRadius = 40.0f;      // mass per pixel of radius
 constexpr float startingGravity = 7000.0f;  // pixels per unit of simulated time squared
 constexpr double vxModulus = 2.0;
 constexpr double vyModulus = 6.0;

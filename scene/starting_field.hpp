@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "sim/ball.hpp"
 #include "config/build_configuration.hpp"
+#include "sim/ball.hpp"
 
 // Appends the configuration's starting grid of balls, column by column, each column top down.
 void appendStartingField(std::vector<Ball>& ballList, const BuildConfiguration& configuration);

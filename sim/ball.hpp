@@ -8,8 +8,8 @@ struct Ball {
   float y = 0.0f;
   float vx = 0.0f;  // pixels per unit of simulated time
   float vy = 0.0f;
-  float ax = 0.0f;  // the drag of the current sub-step
-  float ay = 0.0f;  // the gravity of the current sub-step
+  float ax = 0.0f;       // the drag of the current sub-step
+  float ay = 0.0f;       // the gravity of the current sub-step
   float radius = 0.0f;   // pixels, positive
   float mass = 0.0f;     // positive
   float gravity = 0.0f;  // the ball's own downward acceleration

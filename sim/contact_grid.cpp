@@ -78,7 +78,8 @@ void keepBinned(ContactGrid& grid, std::span<const Ball> balls, std::uint32_t in
   const std::uint32_t oldCell = grid.cellOfBall[index];
   if (oldCell == ContactGrid::noEntry) return;
   const Ball& ball = balls[index];
-  if (std::fabs(ball.x - grid.binX[index]) <= grid.binMargin && std::fabs(ball.y - grid.binY[index]) <= grid.binMargin) {
+  if (std::fabs(ball.x - grid.binX[index]) <= grid.binMargin &&
+      std::fabs(ball.y - grid.binY[index]) <= grid.binMargin) {
     return;
   }
   if (grid.overflowBall.size() == grid.overflowBall.capacity()) {
@@ -149,8 +150,8 @@ namespace {
 
 // Adds `q` when its centre lies close enough to where p may be at its test: p within the query
 // margin of (px, py), q where it is now (it cannot move before its test).
-inline void consider(ContactGrid& grid, std::span<const Ball> balls, std::uint32_t q, float px, float py,
-                     float pRadius, float margin) {
+inline void consider(ContactGrid& grid, std::span<const Ball> balls, std::uint32_t q, float px, float py, float pRadius,
+                     float margin) {
   const Ball& ball = balls[q];
   const float bound = withSlack(std::fabs(pRadius + ball.radius) + margin);
   if (std::fabs(px - ball.x) <= bound && std::fabs(py - ball.y) <= bound) grid.candidates.push_back(q);

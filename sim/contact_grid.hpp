@@ -35,10 +35,10 @@ struct ContactGrid {
   // The one entry that stands for a ball now: k for cellBalls[k], cellBalls.size() + e for
   // overflow entry e. A ball binned again leaves its old entry behind, which no longer counts.
   std::vector<std::uint32_t> entryOfBall;
-  std::vector<float> binX;                  // where each ball was when it was binned
+  std::vector<float> binX;  // where each ball was when it was binned
   std::vector<float> binY;
-  std::vector<std::uint32_t> largeBalls;    // increasing ball indices
-  std::vector<std::uint32_t> candidates;    // the lookup's result, in increasing index order
+  std::vector<std::uint32_t> largeBalls;  // increasing ball indices
+  std::vector<std::uint32_t> candidates;  // the lookup's result, in increasing index order
 };
 
 // Sets the grid's geometry over the area `width` x `height`, sorts the balls into binned and large

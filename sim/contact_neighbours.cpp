@@ -1,7 +1,7 @@
 #include "sim/contact_neighbours.hpp"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "sim/contact_kernel.hpp"

@@ -13,7 +13,7 @@
 // long as no ball has moved more than half the skin along either axis since then, every pair
 // that can touch is in the lists, so a settled pile is handled without looking at the grid at all.
 struct ContactNeighbours {
-  float skin = 0.0f;  // pixels
+  float skin = 0.0f;                 // pixels
   std::vector<std::uint32_t> start;  // ball p's neighbours are balls[start[p] .. start[p + 1])
   std::vector<std::uint32_t> balls;  // increasing indices within each list
   std::vector<float> builtX;         // each ball's centre and radius when the lists were built

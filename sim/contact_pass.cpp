@@ -12,9 +12,7 @@ void contactPassBrute(std::span<Ball> balls, std::vector<CollisionPair>& pairLis
 void contactPass(World& world, std::vector<CollisionPair>& pairList) {
   world.scratch.dependencies.begin(world.ballList.size());
   switch (world.contactMethod) {
-    case ContactMethod::brute:
-      contactPassBrute(world.ballList, pairList);
-      return;
+    case ContactMethod::brute: contactPassBrute(world.ballList, pairList); return;
     case ContactMethod::fast:
       contactPassFast(world.ballList, pairList, world.scratch.contacts,
                       static_cast<float>(world.configuration.screenWidth),

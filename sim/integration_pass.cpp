@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr float dragFactor = 0.62f;      // horizontal acceleration is -0.62 * vx / mass
-constexpr float wallFactor = -0.62f;     // velocity component across a wall that was reached
-constexpr float restThreshold = 0.0025f; // squared speed below which a ball is stopped
-constexpr float speedCap = 100000.0f;    // bound of each velocity component, positive side only
+constexpr float dragFactor = 0.62f;       // horizontal acceleration is -0.62 * vx / mass
+constexpr float wallFactor = -0.62f;      // velocity component across a wall that was reached
+constexpr float restThreshold = 0.0025f;  // squared speed below which a ball is stopped
+constexpr float speedCap = 100000.0f;     // bound of each velocity component, positive side only
 
 }  // namespace
 

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr float pullGain = 0.28f;               // velocity added per pixel of pointer offset, per sub-step
-constexpr float horizontalPullDivisor = 1.4f;   // makes the horizontal pull weaker: 0.2 per pixel
-constexpr float flickFactor = 4.0f;             // launch velocity per pixel of pointer offset
+constexpr float pullGain = 0.28f;              // velocity added per pixel of pointer offset, per sub-step
+constexpr float horizontalPullDivisor = 1.4f;  // makes the horizontal pull weaker: 0.2 per pixel
+constexpr float flickFactor = 4.0f;            // launch velocity per pixel of pointer offset
 
 }  // namespace
 

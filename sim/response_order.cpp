@@ -9,7 +9,8 @@
 void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ball* firstBall, std::size_t ballCount,
                             const std::array<std::int32_t, responseWorkerCount>& counts, SubStepScratch& scratch) {
   bounds[0] = 0;
-  for (std::size_t j = 0; j < responseWorkerCount; ++j) bounds[j + 1] = bounds[j] + static_cast<std::uint32_t>(counts[j]);
+  for (std::size_t j = 0; j < responseWorkerCount; ++j)
+    bounds[j + 1] = bounds[j] + static_cast<std::uint32_t>(counts[j]);
 
   const std::size_t pairCount = pairList.size();
   // resize, not assign: it grows the storage geometrically, so it stops growing once it has

@@ -12,7 +12,7 @@ struct SubStepScratch {
   // What each pair of the list waits for in the response, so that the result is that of the
   // pairs in index order.
   PairDependencies dependencies;
-  std::vector<std::uint8_t> pairResolved;     // per pair: set by the worker that resolved it
-  std::vector<std::uint32_t> pairsSetAside;   // per pair slot: what a response worker had to put off
-  FastContactScratch contacts;  // the broad phase of ContactMethod::fast
+  std::vector<std::uint8_t> pairResolved;    // per pair: set by the worker that resolved it
+  std::vector<std::uint32_t> pairsSetAside;  // per pair slot: what a response worker had to put off
+  FastContactScratch contacts;               // the broad phase of ContactMethod::fast
 };

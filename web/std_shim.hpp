@@ -21,8 +21,8 @@ namespace std {
 
 #if !defined(__cpp_lib_bit_cast)
 template <class To, class From>
-  requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>) constexpr To
+    bit_cast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
 }
 #endif
@@ -31,7 +31,7 @@ constexpr To bit_cast(const From& from) noexcept {
 // The operations the program uses, on the compiler's atomic built-ins, as the library's
 // atomic_ref is built.
 template <class T>
-  requires is_trivially_copyable_v<T>
+requires is_trivially_copyable_v<T>
 class atomic_ref {
  public:
   explicit atomic_ref(T& object) noexcept : target(&object) {}

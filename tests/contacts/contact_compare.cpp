@@ -57,16 +57,16 @@ std::string compareOnePass(const FastForm& form, std::vector<Ball>& balls, FastC
   if (expected != actual) {
     std::size_t at = 0;
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-    out << form.name << ": pair lists differ at entry " << at << " of " << expected.size() << " (brute) / " << actual.size()
-        << " (fast)";
+    out << form.name << ": pair lists differ at entry " << at << " of " << expected.size() << " (brute) / "
+        << actual.size() << " (fast)";
     if (at < expected.size()) out << "; brute has (" << expected[at].first << ", " << expected[at].second << ")";
     if (at < actual.size()) out << "; fast has (" << actual[at].first << ", " << actual[at].second << ")";
   }
   const std::ptrdiff_t ball = firstDifferentBall(reference, balls);
   if (ball >= 0) {
     const auto i = static_cast<std::size_t>(ball);
-    out << " " << form.name << ": ball " << ball << " differs: brute (" << reference[i].x << ", " << reference[i].y << "), fast ("
-        << balls[i].x << ", " << balls[i].y << ")";
+    out << " " << form.name << ": ball " << ball << " differs: brute (" << reference[i].x << ", " << reference[i].y
+        << "), fast (" << balls[i].x << ", " << balls[i].y << ")";
   }
   return out.str();
 }

@@ -68,10 +68,12 @@ std::vector<Ball> nearlyCoincidentCentres() {
   // Centres a hair apart: the separation throws the second ball far, often beyond an edge.
   for (std::int32_t i = 0; i < 40; ++i) {
     const float offset = std::ldexp(1.0f, -20 + i % 12);
-    balls.push_back(makeBall(430.0f, 330.0f + static_cast<float>(i) * offset, 4.0f, static_cast<std::int32_t>(balls.size())));
+    balls.push_back(
+        makeBall(430.0f, 330.0f + static_cast<float>(i) * offset, 4.0f, static_cast<std::int32_t>(balls.size())));
   }
   // Exactly coincident centres.
-  for (std::int32_t i = 0; i < 6; ++i) balls.push_back(makeBall(420.0f, 320.0f, 5.0f, static_cast<std::int32_t>(balls.size())));
+  for (std::int32_t i = 0; i < 6; ++i)
+    balls.push_back(makeBall(420.0f, 320.0f, 5.0f, static_cast<std::int32_t>(balls.size())));
   return balls;
 }
 
@@ -79,7 +81,8 @@ std::vector<Ball> heavyBallsOnOnePoint() {
   std::vector<Ball> balls;
   addCloud(balls, 0.0f, 200.0f, fixtureWidth, 460.0f, 1500, 2.0f, 6.0f);
   for (std::int32_t i = 0; i < 12; ++i) {
-    balls.push_back(makeBall(fixtureWidth / 2.0f, fixtureHeight / 2.0f, 42.0f, static_cast<std::int32_t>(balls.size())));
+    balls.push_back(
+        makeBall(fixtureWidth / 2.0f, fixtureHeight / 2.0f, 42.0f, static_cast<std::int32_t>(balls.size())));
   }
   return balls;
 }
@@ -90,7 +93,8 @@ std::vector<Ball> heavyBallsAmongSmallOnes() {
   // Heavy balls spread through the list, not only at its end.
   for (std::int32_t i = 0; i < 12; ++i) {
     auto at = balls.begin() + 60 * i;
-    at = balls.insert(at, makeBall(90.0f * static_cast<float>(i) + 40.0f, 560.0f - 7.0f * static_cast<float>(i), 42.0f, 0));
+    at = balls.insert(at,
+                      makeBall(90.0f * static_cast<float>(i) + 40.0f, 560.0f - 7.0f * static_cast<float>(i), 42.0f, 0));
   }
   for (std::size_t i = 0; i < balls.size(); ++i) balls[i].id = static_cast<std::int32_t>(i);
   return balls;
@@ -182,7 +186,8 @@ TEST_P(WholeRuns, BothMethodsGiveTheSameWorldAfterEveryFrame) {
     app.world.contactMethod = method;
     auto& record = hashes[method == ContactMethod::fast ? 1 : 0];
     ASSERT_EQ(testing_support::runHeadless(
-                  app, frames, [&](std::uint64_t, const olc::Sprite&) { record.push_back(testing_support::hashWorld(app.world)); }),
+                  app, frames,
+                  [&](std::uint64_t, const olc::Sprite&) { record.push_back(testing_support::hashWorld(app.world)); }),
               olc::OK);
     EXPECT_GT(app.world.profile.pairsFound, app.world.profile.subSteps * 10);  // the crowd really collides
   }
@@ -220,19 +225,17 @@ TEST_P(Adversarial, BroadPhasesMatchTheDoubleLoopPassAfterPass) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BroadPhaseBreakers, Adversarial,
-    testing::Values(Fixture{"nearlyCoincidentCentres", nearlyCoincidentCentres},
-                    Fixture{"heavyBallsOnOnePoint", heavyBallsOnOnePoint},
-                    Fixture{"heavyBallsAmongSmallOnes", heavyBallsAmongSmallOnes},
-                    Fixture{"ballsFarBeyondTheEdges", ballsFarBeyondTheEdges},
-                    Fixture{"hugeCoordinates", hugeCoordinates},
-                    Fixture{"tinyBallsOnALargeArea", tinyBallsOnALargeArea, 1366.0f, 768.0f},
-                    Fixture{"onlyHeavyBalls", onlyHeavyBalls},
-                    Fixture{"sharedIds", sharedIds},
-                    Fixture{"packedFieldOnATinyScreen", packedField, 10.0f, 10.0f},
-                    Fixture{"packedFieldOnAHugeScreen", packedField, 1.0e6f, 1.0e6f}),
-    [](const testing::TestParamInfo<Fixture>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(BroadPhaseBreakers, Adversarial,
+                         testing::Values(Fixture{"nearlyCoincidentCentres", nearlyCoincidentCentres},
+                                         Fixture{"heavyBallsOnOnePoint", heavyBallsOnOnePoint},
+                                         Fixture{"heavyBallsAmongSmallOnes", heavyBallsAmongSmallOnes},
+                                         Fixture{"ballsFarBeyondTheEdges", ballsFarBeyondTheEdges},
+                                         Fixture{"hugeCoordinates", hugeCoordinates},
+                                         Fixture{"tinyBallsOnALargeArea", tinyBallsOnALargeArea, 1366.0f, 768.0f},
+                                         Fixture{"onlyHeavyBalls", onlyHeavyBalls}, Fixture{"sharedIds", sharedIds},
+                                         Fixture{"packedFieldOnATinyScreen", packedField, 10.0f, 10.0f},
+                                         Fixture{"packedFieldOnAHugeScreen", packedField, 1.0e6f, 1.0e6f}),
+                         [](const testing::TestParamInfo<Fixture>& param) { return std::string(param.param.name); });
 
 // Storage reused across worlds of different sizes keeps nothing stale, in particular no lists
 // built for other balls; the same balls moved, or with other radii, are other balls.
@@ -241,8 +244,8 @@ TEST(ContactScratchReuse, OneScratchServesWorldsOfEverySize) {
     SCOPED_TRACE(form.name);
     FastContactScratch scratch;
     std::vector<CollisionPair> pairs;
-    for (const auto build : {heavyBallsOnOnePoint, sharedIds, nearlyCoincidentCentres, tinyBallsOnALargeArea,
-                             packedField}) {
+    for (const auto build :
+         {heavyBallsOnOnePoint, sharedIds, nearlyCoincidentCentres, tinyBallsOnALargeArea, packedField}) {
       std::vector<Ball> balls = build();
       EXPECT_EQ(compareOnePass(form, balls, scratch, fixtureWidth, fixtureHeight, pairs), "");
       for (Ball& ball : balls) ball.x += 7.0f;

@@ -40,7 +40,8 @@ struct LockstepRun {
 
 bool inWindows(const std::vector<Window>& windows, std::int32_t frame) {
   bool inWindow = false;
-  for (const Window& window : windows) inWindow = inWindow || (frame >= window.first && frame < window.first + window.count);
+  for (const Window& window : windows)
+    inWindow = inWindow || (frame >= window.first && frame < window.first + window.count);
   return inWindow;
 }
 
@@ -56,23 +57,23 @@ LockstepRun runLockstep(const BuildConfiguration& configuration, const std::vect
     const auto frameNumber = static_cast<std::int32_t>(run.frames++);
     const bool checked = inWindows(windows, frameNumber);
     std::int32_t step = 0;
-    const bool goOn = referenceFrame(world, frame.input, frame.elapsed,
-                                     [&](World& stepped, std::vector<CollisionPair>& pairList) {
-      if (checked) {
-        const std::string difference =
-            compareOnePass(listForm, stepped.ballList, stepped.scratch.contacts, width, height, pairList);
-        run.subStepsChecked += 1;
-        run.pairsChecked += pairList.size();
-        if (!difference.empty() && run.firstDifference.empty()) {
-          std::ostringstream where;
-          where << "frame " << frameNumber << ", sub-step " << step << ": " << difference;
-          run.firstDifference = where.str();
-        }
-      } else {
-        contactPass(stepped, pairList);
-      }
-      step += 1;
-    });
+    const bool goOn =
+        referenceFrame(world, frame.input, frame.elapsed, [&](World& stepped, std::vector<CollisionPair>& pairList) {
+          if (checked) {
+            const std::string difference =
+                compareOnePass(listForm, stepped.ballList, stepped.scratch.contacts, width, height, pairList);
+            run.subStepsChecked += 1;
+            run.pairsChecked += pairList.size();
+            if (!difference.empty() && run.firstDifference.empty()) {
+              std::ostringstream where;
+              where << "frame " << frameNumber << ", sub-step " << step << ": " << difference;
+              run.firstDifference = where.str();
+            }
+          } else {
+            contactPass(stepped, pairList);
+          }
+          step += 1;
+        });
     if (!goOn) break;
   }
   run.ballCount = world.ballList.size();
@@ -135,14 +136,17 @@ ScriptedRun runFor(const BuildConfiguration& configuration, std::int32_t restFra
   constexpr std::int32_t framesApart = 2;
   const std::int32_t storm = restFrames;
   const std::int32_t flicks = storm + 12 * framesApart + fallFrames;
-  return ScriptedRun{configuration, restFrames, framesApart,
+  return ScriptedRun{configuration,
+                     restFrames,
+                     framesApart,
                      {Window{250, landing}, Window{storm, 3}, Window{storm + 12 * framesApart - 2, 2},
                       Window{storm + 90, impact}, Window{flicks, flickFrames}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(AllConfigurations, ScriptedLockstep,
-                         testing::Values(runFor(configurationA, 800, 8, 30, 24), runFor(configurationB, 800, 60, 60, 24),
-                                         runFor(configurationC, 650, 2, 3, 4), runFor(configurationD, 800, 6, 16, 24)),
+                         testing::Values(runFor(configurationA, 800, 8, 30, 24),
+                                         runFor(configurationB, 800, 60, 60, 24), runFor(configurationC, 650, 2, 3, 4),
+                                         runFor(configurationD, 800, 6, 16, 24)),
                          [](const testing::TestParamInfo<ScriptedRun>& param) {
                            return std::string(1, param.param.configuration.name);
                          });

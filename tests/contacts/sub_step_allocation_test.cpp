@@ -14,7 +14,7 @@
 namespace {
 
 constexpr float frameTime = 1.0f / 60.0f;
-constexpr std::int32_t warmSubSteps = 40;   // the kept storage grows to the size of the world
+constexpr std::int32_t warmSubSteps = 40;  // the kept storage grows to the size of the world
 constexpr std::int32_t countedSubSteps = 40;
 constexpr std::int32_t workersPerSubStep = 6;
 

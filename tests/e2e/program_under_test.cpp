@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 #include <thread>
+#include <utility>
 
 namespace e2e {
 namespace {
@@ -45,8 +45,8 @@ std::optional<BuiltProgram> builtProgram(char configurationName) {
 }
 
 EnvironmentChanges programEnvironment(std::optional<std::string> display) {
-  EnvironmentChanges changes{{"DISPLAY", std::move(display)}, {"WAYLAND_DISPLAY", std::nullopt},
-                             {"SDL_VIDEODRIVER", std::nullopt}};
+  EnvironmentChanges changes{
+      {"DISPLAY", std::move(display)}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
   // In a sanitizer build the windowing libraries (D-Bus, Xlib and the modules SDL loads and
   // unloads at run time, whose names are gone by the time the leak check runs) leave blocks
   // behind at exit that no suppression can name. The program's own memory is leak-checked by

@@ -53,8 +53,7 @@ struct ProgramRun {
   Screenshot waitForPicture(std::chrono::milliseconds timeout = windowTimeout);
   // Holds the key until the program has seen it (a tap shorter than a frame is not seen), then
   // lets go. Returns false if the program took no notice in `timeout`.
-  bool holdKeyUntil(unsigned long keysym, const std::function<bool()>& noticed,
-                    std::chrono::milliseconds timeout);
+  bool holdKeyUntil(unsigned long keysym, const std::function<bool()>& noticed, std::chrono::milliseconds timeout);
 };
 
 inline constexpr Rgb magenta{255, 0, 255};
@@ -81,6 +80,5 @@ struct ImageView {
     return shot->at(placement.x + x * placement.scale, placement.y + y * placement.scale);
   }
 };
-
 
 }  // namespace e2e

@@ -155,7 +155,8 @@ class ProgramA : public testing::Test {
     EXPECT_TRUE(waitForClearSpawnPoint()) << "the starting field never fell clear of the spawn point";
     std::optional<Point> firstSeen;
     pressKey(run->screen.connection(), XK_space, true);
-    run->holdKeyUntil(XK_x, [&] { return (firstSeen = heavyBallAt(screenshot())).has_value(); }, windowTimeout);
+    run->holdKeyUntil(
+        XK_x, [&] { return (firstSeen = heavyBallAt(screenshot())).has_value(); }, windowTimeout);
     pressKey(run->screen.connection(), XK_space, false);
     return firstSeen;
   }

@@ -46,8 +46,8 @@ VirtualScreen::VirtualScreen(ScreenSize size) {
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const std::string geometry = std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
   const std::string fdText = "3";
-  std::vector<std::string> texts{"Xvfb", "-displayfd", fdText, "-screen", "0", geometry, "-nolisten", "tcp",
-                                 "-noreset"};
+  std::vector<std::string> texts{"Xvfb",   "-displayfd", fdText, "-screen", "0",
+                                 geometry, "-nolisten",  "tcp",  "-noreset"};
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
@@ -73,7 +73,8 @@ VirtualScreen::VirtualScreen(ScreenSize size) {
   std::string reply;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(serverStartTimeoutMilliseconds);
   while (reply.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd request{pipeEnds[0], POLLIN, 0};
     if (left.count() <= 0 || poll(&request, 1, static_cast<int>(left.count())) <= 0) break;
     char buffer[32];

@@ -113,7 +113,8 @@ TEST_P(EachProgram, FillsTheScreenWithTheImageAtWholeScaleAndEndsWithStatusZeroO
 
   expectImageAt(run.waitForPicture(), placementFor(program.configuration.name));
 
-  EXPECT_TRUE(run.holdKeyUntil(XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
+  EXPECT_TRUE(run.holdKeyUntil(
+      XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
   EXPECT_EQ(run.process.waitForExit(exitTimeout), 0);
   EXPECT_EQ(run.process.standardError(), "");
 }
@@ -193,7 +194,8 @@ TEST(SmallScreen, CIsShrunkToFitA1280By720Screen) {
   EXPECT_EQ(magentaBox.top, 0);
   EXPECT_EQ(magentaBox.bottom, 718);
 
-  EXPECT_TRUE(run.holdKeyUntil(XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
+  EXPECT_TRUE(run.holdKeyUntil(
+      XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
   EXPECT_EQ(run.process.waitForExit(exitTimeout), 0);
 }
 
@@ -211,7 +213,8 @@ TEST(WindowTitle, IsTheApplicationsNameFromTheStart) {
   }
   ASSERT_TRUE(window) << "stderr: " << run.process.standardError();
   EXPECT_TRUE(window->title == "Zuvoz!" || window->title.starts_with("Zuvoz! - FPS: ")) << "'" << window->title << "'";
-  EXPECT_TRUE(run.holdKeyUntil(XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
+  EXPECT_TRUE(run.holdKeyUntil(
+      XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
   EXPECT_EQ(run.process.waitForExit(exitTimeout), 0);
 }
 
@@ -241,7 +244,8 @@ TEST(ProgramArguments, AreIgnored) {
   ProgramRun run(*program, {"C", "--configuration=B", "-h", "--windowed"});
   ASSERT_TRUE(run.waitForCountingTitle()) << "stderr: " << run.process.standardError();
   expectImageAt(run.waitForPicture(), placementFor('A'));
-  EXPECT_TRUE(run.holdKeyUntil(XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
+  EXPECT_TRUE(run.holdKeyUntil(
+      XK_Escape, [&] { return !run.process.running(); }, exitTimeout));
   EXPECT_EQ(run.process.waitForExit(exitTimeout), 0);
 }
 

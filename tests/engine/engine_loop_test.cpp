@@ -60,7 +60,9 @@ TEST(EngineLoop, CreatesOnceThenUpdatesAndPresentsEveryFrameOnItsOwnThread) {
   ASSERT_EQ(engine.Construct(8, 4, 1, 1, true, false, true), olc::OK);
   olc::HeadlessPlatform platform({frameWith(0.25f), frameWith(0.0f), frameWith(1.5f, false, 3, 2)});
   std::vector<std::uint8_t> marks;
-  platform.afterFrame = [&marks](std::uint64_t, const olc::Sprite& target) { marks.push_back(target.GetPixel(0, 0).r); };
+  platform.afterFrame = [&marks](std::uint64_t, const olc::Sprite& target) {
+    marks.push_back(target.GetPixel(0, 0).r);
+  };
 
   EXPECT_EQ(engine.Start(platform), olc::OK);
   EXPECT_EQ(engine.creates, 1);
@@ -83,7 +85,8 @@ TEST(EngineLoop, EachFrameSeesTheInputSampledBeforeItsUpdate) {
                                   frameWith(0.1f, true, 100, 50), frameWith(0.1f, false, 50, -1)});
   ASSERT_EQ(engine.Start(platform), olc::OK);
   ASSERT_EQ(engine.updates.size(), 4u);
-  const olc::HWButton expectedX[] = {{false, false, false}, {true, false, true}, {false, false, true}, {false, true, false}};
+  const olc::HWButton expectedX[] = {
+      {false, false, false}, {true, false, true}, {false, false, true}, {false, true, false}};
   const std::int32_t expectedMouse[][2] = {{0, 10}, {99, 49}, {99, 49}, {50, 0}};  // clamped to the image
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(engine.updates[i].x, expectedX[i]) << "frame " << i;
@@ -206,8 +209,9 @@ TEST(EngineConstruct, RefusesDimensionsThatAreNotPositive) {
     olc::rcode expected;
   };
   const Dimensions cases[] = {
-      {1160, 660, 1, 1, olc::OK}, {1, 1, 1, 1, olc::OK},    {0, 660, 1, 1, olc::FAIL}, {1160, 0, 1, 1, olc::FAIL},
-      {1160, 660, 0, 1, olc::FAIL}, {1160, 660, 1, 0, olc::FAIL}, {-1, 660, 1, 1, olc::FAIL}, {1160, 660, 1, -2, olc::FAIL},
+      {1160, 660, 1, 1, olc::OK}, {1, 1, 1, 1, olc::OK},         {0, 660, 1, 1, olc::FAIL},
+      {1160, 0, 1, 1, olc::FAIL}, {1160, 660, 0, 1, olc::FAIL},  {1160, 660, 1, 0, olc::FAIL},
+      {-1, 660, 1, 1, olc::FAIL}, {1160, 660, 1, -2, olc::FAIL},
   };
   for (const Dimensions& d : cases) {
     RecordingEngine engine;

@@ -43,14 +43,18 @@ std::string firstWrongPixel(const Circle& circle) {
 
 TEST(FillCircle, SetsExactlyThePixelsOfTheDisc) {
   std::vector<Circle> circles = {
-      {30, 18, 0},  {30, 18, 1},   {30, 18, 2},     {30, 18, 7},    {30, 18, 17},   {30, 18, 18},
-      {30, 18, 40}, {0, 0, 5},     {60, 36, 5},     {-3, 10, 5},    {64, 10, 5},    {10, -4, 6},
-      {10, 40, 6},  {-20, -20, 5}, {100, 100, 150}, {30, 18, 1500}, {-5000, 18, 5010}, {30, 18, -1},
+      {30, 18, 0},      {30, 18, 1},         {30, 18, 2},
+      {30, 18, 7},      {30, 18, 17},        {30, 18, 18},
+      {30, 18, 40},     {0, 0, 5},           {60, 36, 5},
+      {-3, 10, 5},      {64, 10, 5},         {10, -4, 6},
+      {10, 40, 6},      {-20, -20, 5},       {100, 100, 150},
+      {30, 18, 1500},   {-5000, 18, 5010},   {30, 18, -1},
       {30, 5000, 4985}, {2147483647, 18, 3}, {-2147483647, -2147483647, 2147483647},
   };
   for (std::int32_t r = 0; r <= 45; ++r) circles.push_back({(r * 7) % width, (r * 5) % height, r});
   for (const Circle& circle : circles) {
-    EXPECT_EQ(firstWrongPixel(circle), "") << "centre (" << circle.x << ", " << circle.y << "), radius " << circle.radius;
+    EXPECT_EQ(firstWrongPixel(circle), "")
+        << "centre (" << circle.x << ", " << circle.y << "), radius " << circle.radius;
   }
 }
 

@@ -36,7 +36,8 @@ TEST(FrameClock, HandsOnFramesUpToTheBoundAndTheBoundForLongerOnes) {
   };
   const Case cases[] = {
       {"a frame at 60 frames a second", 1.0 / 60.0, static_cast<float>(1.0 / 60.0)},
-      {"a frame just below the bound", static_cast<double>(bound) - 1e-4, static_cast<float>(static_cast<double>(bound) - 1e-4)},
+      {"a frame just below the bound", static_cast<double>(bound) - 1e-4,
+       static_cast<float>(static_cast<double>(bound) - 1e-4)},
       {"a frame of exactly the bound", static_cast<double>(bound), bound},
       {"a frame just above the bound", static_cast<double>(bound) + 1e-4, bound},
       {"a frame of a second", 1.0, bound},

@@ -16,8 +16,8 @@ constexpr HWButton held{false, false, true};
 constexpr HWButton released{false, true, false};
 
 std::string describe(const HWButton& b) {
-  return std::string("{pressed ") + (b.bPressed ? "1" : "0") + ", released " + (b.bReleased ? "1" : "0") +
-         ", held " + (b.bHeld ? "1" : "0") + "}";
+  return std::string("{pressed ") + (b.bPressed ? "1" : "0") + ", released " + (b.bReleased ? "1" : "0") + ", held " +
+         (b.bHeld ? "1" : "0") + "}";
 }
 
 // What a platform sees at the start of each frame ('1' down, '0' up), and the state each frame
@@ -56,13 +56,11 @@ TEST(InputState, ButtonAndKeyStatesOverSequencesOfFrames) {
           raw.buttonsDown[control - olc::keyCount] = down;
         }
         state.sample(raw, 100, 100);
-        const HWButton seen =
-            control < olc::keyCount ? state.keys[control] : state.buttons[control - olc::keyCount];
+        const HWButton seen = control < olc::keyCount ? state.keys[control] : state.buttons[control - olc::keyCount];
         EXPECT_EQ(seen, sequence.expected[frame]) << "frame " << frame << ": " << describe(seen);
         for (std::size_t other = 0; other < olc::keyCount + olc::mouseButtonCount; ++other) {
           if (other == control) continue;
-          const HWButton otherState =
-              other < olc::keyCount ? state.keys[other] : state.buttons[other - olc::keyCount];
+          const HWButton otherState = other < olc::keyCount ? state.keys[other] : state.buttons[other - olc::keyCount];
           EXPECT_EQ(otherState, frame == 0 ? pressed : held) << "other control " << other << ", frame " << frame;
         }
       }
@@ -122,8 +120,8 @@ struct PointerCase {
 TEST(InputState, PointerIsClampedToTheImage) {
   // A 1160 x 660 image: pixels 0..1159 and 0..659.
   const PointerCase cases[] = {
-      {0, 0, 0, 0},         {1159, 659, 1159, 659}, {580, 330, 580, 330}, {-1, -1, 0, 0},
-      {-500, 300, 0, 300},  {1160, 660, 1159, 659}, {5000, -7, 1159, 0},  {300, 9999, 300, 659},
+      {0, 0, 0, 0},        {1159, 659, 1159, 659}, {580, 330, 580, 330}, {-1, -1, 0, 0},
+      {-500, 300, 0, 300}, {1160, 660, 1159, 659}, {5000, -7, 1159, 0},  {300, 9999, 300, 659},
   };
   for (const PointerCase& c : cases) {
     olc::InputState state;

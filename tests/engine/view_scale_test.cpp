@@ -43,8 +43,8 @@ TEST(ViewScale, LargestWholeFactorPerDirectionAndCentred) {
       {3840, 2160, 1366, 768, {whole(2), whole(2), 554, 312, 2732, 1536}},
       {3840, 1440, 1160, 660, {whole(3), whole(2), 180, 60, 3480, 1320}},  // the two directions are scaled apart
       {1160, 660, 1160, 660, {whole(1), whole(1), 0, 0, 1160, 660}},
-      {1161, 661, 1160, 660, {whole(1), whole(1), 0, 0, 1160, 660}},       // an odd pixel left over goes right and down
-      {1280, 720, 1160, 660, {whole(1), whole(1), 60, 30, 1160, 660}},     // A, B, D fit a 1280 x 720 screen
+      {1161, 661, 1160, 660, {whole(1), whole(1), 0, 0, 1160, 660}},    // an odd pixel left over goes right and down
+      {1280, 720, 1160, 660, {whole(1), whole(1), 60, 30, 1160, 660}},  // A, B, D fit a 1280 x 720 screen
   };
   expectFits(cases);
 }
@@ -58,7 +58,7 @@ TEST(ViewScale, AnImageLargerThanTheWindowIsShrunkByOneRatioAndCentred) {
       {1366, 700, 1366, 768, {{700, 768}, {700, 768}, 60, 0, 1245, 700}},
       {800, 600, 1160, 660, {{800, 1160}, {800, 1160}, 0, 72, 800, 455}},
       {683, 384, 1366, 768, {{683, 1366}, {683, 1366}, 0, 0, 683, 384}},  // exactly half
-      {0, 0, 1160, 660, {{1, 1160}, {1, 1160}, 0, 0, 1, 0}},            // no window yet
+      {0, 0, 1160, 660, {{1, 1160}, {1, 1160}, 0, 0, 1, 0}},              // no window yet
   };
   expectFits(cases);
 }
@@ -150,7 +150,8 @@ TEST(PointerMapping, WindowPixelsToImagePixelsAtScaleOneAndTwoAndShrunk) {
     const olc::ViewScale view = olc::fitWholeMultiple(c.windowW, c.windowH, c.screenW, c.screenH);
     for (const PointerCase& p : c.pointers) {
       SCOPED_TRACE(std::string(c.what) + ": " + p.where);
-      for (const SDL_Event& event : {motion(p.windowX, p.windowY), button(SDL_BUTTON_LEFT, true, p.windowX, p.windowY)}) {
+      for (const SDL_Event& event :
+           {motion(p.windowX, p.windowY), button(SDL_BUTTON_LEFT, true, p.windowX, p.windowY)}) {
         olc::RawInput raw;
         olc::recordInputEvent(raw, event, view);
         olc::InputState state;

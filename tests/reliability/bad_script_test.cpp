@@ -46,8 +46,9 @@ TEST_P(BallsSimBadScript, IsRefusedWithItsLineAndStatusTwoAndNothingWritten) {
   const BadScript& bad = GetParam();
   TempFolder folder;
   writeFile(folder.file("bad.txt"), bad.text);
-  const ToolRun run = runTool({"--config", "B", "--frames", "5", "--script", "bad.txt", "--dump", "d.csv", "--picture", "p.png"},
-                              folder.path.string());
+  const ToolRun run =
+      runTool({"--config", "B", "--frames", "5", "--script", "bad.txt", "--dump", "d.csv", "--picture", "p.png"},
+              folder.path.string());
   EXPECT_EQ(run.exitStatus, 2) << run.err;
   const std::string where = "bad.txt:" + std::to_string(bad.line) + ": ";
   EXPECT_EQ(run.err.rfind(where, 0), 0u) << run.err;

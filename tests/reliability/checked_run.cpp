@@ -4,8 +4,8 @@
 
 #include "app/ball_physics.hpp"
 #include "engine/headless_platform.hpp"
-#include "tools/balls_sim/input_script.hpp"
 #include "tests/reliability/world_invariants.hpp"
+#include "tools/balls_sim/input_script.hpp"
 
 namespace reliability {
 namespace {

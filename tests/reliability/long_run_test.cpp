@@ -24,7 +24,8 @@ TEST(LongRun, MemoryStaysAtItsLevelAfterTheFirstThousandFrames) {
   for (std::size_t f = settledFrame; f < script.size(); ++f) {
     script[f].down[static_cast<std::size_t>(reliability::Control::x)] = false;
   }
-  for (reliability::ScriptFrame& frame : script) frame.down[static_cast<std::size_t>(reliability::Control::escape)] = false;
+  for (reliability::ScriptFrame& frame : script)
+    frame.down[static_cast<std::size_t>(reliability::Control::escape)] = false;
 
   std::optional<std::size_t> settledBytes;
   std::size_t endBytes = 0;

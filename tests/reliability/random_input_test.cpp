@@ -24,7 +24,8 @@ constexpr std::size_t longestScript = 100;   // frames: enough for dropped balls
 constexpr std::size_t shrinkRunBudget = 80;  // runs spent on making a failing script short
 
 std::uint64_t shardSeed(char configuration, std::size_t shard) {
-  return (static_cast<std::uint64_t>(static_cast<unsigned char>(configuration)) << 32) ^ (shard * 0x9E3779B97F4A7C15ull);
+  return (static_cast<std::uint64_t>(static_cast<unsigned char>(configuration)) << 32) ^
+         (shard * 0x9E3779B97F4A7C15ull);
 }
 
 void keepFailure(const BuildConfiguration& configuration, const Script& failing, std::uint64_t seed) {
@@ -51,7 +52,8 @@ TEST_P(RandomInput, EveryFrameKeepsTheInvariants) {
   std::size_t scripts = 0;
   while (framesRun < shardFrames) {
     const std::uint64_t seed = lengths.next();
-    const std::size_t wanted = shortestScript + static_cast<std::size_t>(lengths.below(longestScript - shortestScript + 1));
+    const std::size_t wanted =
+        shortestScript + static_cast<std::size_t>(lengths.below(longestScript - shortestScript + 1));
     const std::size_t frameCount = std::min<std::size_t>(wanted, shardFrames - framesRun);
     const Script script = reliability::generateScript(seed, frameCount, configuration);
     const RunOutcome outcome = reliability::runChecked(configuration, script);

@@ -35,8 +35,8 @@ using Script = std::vector<ScriptFrame>;
 struct ScriptRandom {
   std::uint64_t state;
   std::uint64_t next();
-  double unit();                                   // [0, 1)
-  std::int32_t below(std::int32_t bound);          // [0, bound)
+  double unit();                           // [0, 1)
+  std::int32_t below(std::int32_t bound);  // [0, bound)
   bool chance(double probability) { return unit() < probability; }
 };
 

@@ -34,7 +34,8 @@ TEST_P(GeneratedScript, TextGivesBackTheSameFrames) {
     }
     // Read back as a script: the same length, as the last frame's elapsed time marks it.
     std::string error;
-    const std::optional<reliability::Script> back = reliability::scriptFromText(reliability::scriptText(script), "generated", error);
+    const std::optional<reliability::Script> back =
+        reliability::scriptFromText(reliability::scriptText(script), "generated", error);
     ASSERT_TRUE(back.has_value()) << error;
     ASSERT_EQ(back->size(), script.size());
     for (std::size_t f = 0; f < frames; ++f) {

@@ -46,7 +46,8 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Regression);
 INSTANTIATE_TEST_SUITE_P(Kept, Regression, testing::ValuesIn(regressionFiles()),
                          [](const testing::TestParamInfo<std::string>& test) {
                            std::string name;
-                           for (char c : test.param.substr(0, test.param.size() - 4)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : test.param.substr(0, test.param.size() - 4))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr std::size_t pileFrames = 200;   // the starting field falls and settles
-constexpr std::size_t heavyBalls = 12;    // as many as a user drops by hand
-constexpr std::size_t dropInterval = 2;   // X held for one frame, let go for the next
-constexpr std::size_t restFrames = 500;   // after the last drop
+constexpr std::size_t pileFrames = 200;  // the starting field falls and settles
+constexpr std::size_t heavyBalls = 12;   // as many as a user drops by hand
+constexpr std::size_t dropInterval = 2;  // X held for one frame, let go for the next
+constexpr std::size_t restFrames = 500;  // after the last drop
 constexpr std::size_t lookedAtFrames = 100;
 
 // How far balls move in one frame once the pile has come to rest. The heavy balls keep a few
@@ -84,12 +84,13 @@ TEST(Settle, ConfigurationCWithHeavyBallsComesToRestAtTheLongestFrame) {
       milliseconds += frameMilliseconds[f];
     }
     std::printf("frames %zu-%zu: largest move %.1f px a frame, at most %zu balls over %.0f px, %.0f ms a frame\n", from,
-                to - 1, static_cast<double>(worst.largest), worst.moreThanSmall,
-                static_cast<double>(smallMovePixels), milliseconds / static_cast<double>(to - from));
+                to - 1, static_cast<double>(worst.largest), worst.moreThanSmall, static_cast<double>(smallMovePixels),
+                milliseconds / static_cast<double>(to - from));
   }
   for (std::size_t frame = script.size() - lookedAtFrames; frame < script.size(); ++frame) {
     EXPECT_LE(moves[frame].largest, restingMovePixels) << "frame " << frame << ": the pile has not come to rest";
-    EXPECT_LE(moves[frame].moreThanSmall, mostBallsMovingMore) << "frame " << frame << ": the pile has not come to rest";
+    EXPECT_LE(moves[frame].moreThanSmall, mostBallsMovingMore)
+        << "frame " << frame << ": the pile has not come to rest";
   }
 }
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,8 +44,8 @@ RunOutcome runAndReport(const char* what, const BuildConfiguration& configuratio
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%s, configuration %c: %llu frames in %.2f s, peak resident memory %ld KiB\n", what,
-              configuration.name, static_cast<unsigned long long>(outcome.framesRun), seconds, usage.ru_maxrss);
+  std::printf("%s, configuration %c: %llu frames in %.2f s, peak resident memory %ld KiB\n", what, configuration.name,
+              static_cast<unsigned long long>(outcome.framesRun), seconds, usage.ru_maxrss);
   testing::Test::RecordProperty("seconds", std::to_string(seconds));
   testing::Test::RecordProperty("peakKiB", std::to_string(usage.ru_maxrss));
   return outcome;

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,8 +115,8 @@ TEST_P(InjectedStartFailure, EndsTheRunWithAMessageAndNoThreadLeft) {
 // and frames, when the workers started before it in the same sub-step are running.
 INSTANTIATE_TEST_SUITE_P(EveryWorker, InjectedStartFailure,
                          testing::Values(0, 1, 2, 3, 4, 5, startsPerSubStep * 7 + 1, startsPerSubStep * 7 + 4,
-                                         startsPerSubStep * configurationB.subStepCount + 2,
-                                         startsPerSubStep * configurationB.subStepCount * 2 + 5));
+                                         startsPerSubStep* configurationB.subStepCount + 2,
+                                         startsPerSubStep* configurationB.subStepCount * 2 + 5));
 
 bool builtWithSanitizer() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -144,8 +144,8 @@ std::size_t virtualMemoryBytes() {
 struct AddressSpaceCap {
   const char* name;
   std::size_t headroom;    // bytes above the address space already in use
-  const char* message;      // what the engine's error must say
-  const char* notMessage;   // and what it must not: where the failure must not fall
+  const char* message;     // what the engine's error must say
+  const char* notMessage;  // and what it must not: where the failure must not fall
 };
 
 class RealStartFailure : public testing::TestWithParam<AddressSpaceCap> {};
@@ -165,11 +165,11 @@ TEST_P(RealStartFailure, EndsTheRunWithAMessageAndNoThreadLeft) {
 }
 
 // A thread's stack takes 8 MiB of address space by default.
-INSTANTIATE_TEST_SUITE_P(Caps, RealStartFailure,
-                         testing::Values(AddressSpaceCap{"NoRoomForTheEngineThread", 2u << 20,
-                                                         "cannot start the engine thread", nullptr},
-                                         AddressSpaceCap{"RoomForTheEngineThreadAndOneWorker", 20u << 20,
-                                                         "cannot start a worker thread", "engine thread"}),
-                         [](const testing::TestParamInfo<AddressSpaceCap>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Caps, RealStartFailure,
+    testing::Values(AddressSpaceCap{"NoRoomForTheEngineThread", 2u << 20, "cannot start the engine thread", nullptr},
+                    AddressSpaceCap{"RoomForTheEngineThreadAndOneWorker", 20u << 20, "cannot start a worker thread",
+                                    "engine thread"}),
+    [](const testing::TestParamInfo<AddressSpaceCap>& test) { return std::string(test.param.name); });
 
 }  // namespace

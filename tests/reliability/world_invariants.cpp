@@ -52,8 +52,10 @@ std::optional<std::string> findViolation(const BallPhysics& app, const CreatedBa
   if (balls.size() != expectation.ballCount) {
     return "there are " + std::to_string(balls.size()) + " balls, expected " + std::to_string(expectation.ballCount);
   }
-  if (app.world.selectedBall && (*app.world.selectedBall < 0 || static_cast<std::size_t>(*app.world.selectedBall) >= balls.size())) {
-    return "selectedBall is " + std::to_string(*app.world.selectedBall) + " with " + std::to_string(balls.size()) + " balls";
+  if (app.world.selectedBall &&
+      (*app.world.selectedBall < 0 || static_cast<std::size_t>(*app.world.selectedBall) >= balls.size())) {
+    return "selectedBall is " + std::to_string(*app.world.selectedBall) + " with " + std::to_string(balls.size()) +
+           " balls";
   }
   const float expectedScale = expectation.spaceHeld ? slowTimeScale : normalTimeScale;
   if (app.world.timeScale != expectedScale) {
@@ -82,7 +84,8 @@ std::optional<std::string> findViolation(const BallPhysics& app, const CreatedBa
 
     Ball moved = ball;
     moveBall(moved, expectation.nextElapsed, app.world.timeScale, configuration);
-    if (!allFinite(moved)) return "the motion step gives a non-finite value: " + describe(ball) + " -> " + describe(moved);
+    if (!allFinite(moved))
+      return "the motion step gives a non-finite value: " + describe(ball) + " -> " + describe(moved);
     if (!insideAlongAxis(moved.x, moved.radius, right) || !insideAlongAxis(moved.y, moved.radius, floor)) {
       return "the motion step leaves a ball outside the walls: " + describe(ball) + " -> " + describe(moved);
     }

@@ -164,7 +164,8 @@ TEST(ContactPass, SpawnedBallsOnOnePointEndExactlyTouching) {
 
 TEST(ContactPass, NearlyCoincidentCentresThrowTheSecondBallFarAndTheWallBringsItBack) {
   // D is tiny against the overlap, so q moves by far more than half of it: beyond the left wall.
-  std::vector<Ball> balls = {ballAt(500, 300, 10, 400, 0), ballAt(std::nextafter(500.0f, 0.0f), 300, 10, 400, 1, -2, 0)};
+  std::vector<Ball> balls = {ballAt(500, 300, 10, 400, 0),
+                             ballAt(std::nextafter(500.0f, 0.0f), 300, 10, 400, 1, -2, 0)};
   std::vector<CollisionPair> pairs;
   EXPECT_EQ(sim_test::floatingPointTrapsOf([&] { contactPassBrute(balls, pairs); }), 0);
   EXPECT_EQ(indicesOf(pairs, balls), (std::vector<IndexPair>{{0, 1}}));
@@ -183,8 +184,8 @@ TEST(ContactPass, SeparationKeepsItsOrderOfOperationsBitForBit) {
   std::mt19937 random(11);
   std::uniform_real_distribution<float> offset(-9.0f, 9.0f);
   std::uniform_real_distribution<float> radius(2.0f, 8.0f);
-  int radiiSummedFirst = 0;    // (D - (rp + rq)) * 0.5
-  int ratioTakenFirst = 0;     // dx * (o / D)
+  int radiiSummedFirst = 0;  // (D - (rp + rq)) * 0.5
+  int ratioTakenFirst = 0;   // dx * (o / D)
   int cases = 0;
   while (cases < 200) {
     const Ball p = ballAt(1.0f + offset(random), 2.0f + offset(random), radius(random), 100, 0);

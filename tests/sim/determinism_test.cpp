@@ -54,7 +54,7 @@ std::vector<olc::FrameSample> script(std::int32_t frames) {
 }
 
 struct Trace {
-  std::vector<std::uint64_t> hashes;  // after every frame
+  std::vector<std::uint64_t> hashes;                    // after every frame
   std::vector<std::optional<std::int32_t>> selections;  // after every frame
   std::uint64_t pairsFound = 0;
   std::size_t ballCount = 0;  // at the end
@@ -64,10 +64,11 @@ struct Trace {
 Trace traceOf(const BuildConfiguration& configuration, std::vector<olc::FrameSample> frames) {
   BallPhysics app(configuration);
   Trace trace;
-  const olc::rcode result = testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite&) {
-    trace.hashes.push_back(testing_support::hashWorld(app.world));
-    trace.selections.push_back(app.world.selectedBall);
-  });
+  const olc::rcode result =
+      testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite&) {
+        trace.hashes.push_back(testing_support::hashWorld(app.world));
+        trace.selections.push_back(app.world.selectedBall);
+      });
   EXPECT_EQ(result, olc::OK);
   trace.pairsFound = app.world.profile.pairsFound;
   trace.ballCount = app.world.ballList.size();

@@ -77,8 +77,8 @@ TEST(DrawWorld, WithoutASelectionEveryBallIsBlack) {
 }
 
 TEST(DrawWorld, BallsAreClippedAtTheEdges) {
-  const Drawing drawing({ballAt(2, 3, 10, 1, 0), ballAt(1158, 658, 10, 1, 1), ballAt(-1e9f, 3e9f, 10, 1, 2),
-                         ballAt(600, -5, 8, 1, 3)});
+  const Drawing drawing(
+      {ballAt(2, 3, 10, 1, 0), ballAt(1158, 658, 10, 1, 1), ballAt(-1e9f, 3e9f, 10, 1, 2), ballAt(600, -5, 8, 1, 3)});
   EXPECT_EQ(drawing.at(0, 0), black);
   EXPECT_EQ(drawing.at(11, 3), black);
   EXPECT_EQ(drawing.at(13, 3), magenta);

@@ -31,7 +31,8 @@ struct RunRecord {
   FrameProfile profile;
 };
 
-RunRecord runFrames(const BuildConfiguration& configuration, std::vector<Ball> balls, std::vector<olc::FrameSample> frames) {
+RunRecord runFrames(const BuildConfiguration& configuration, std::vector<Ball> balls,
+                    std::vector<olc::FrameSample> frames) {
   BallPhysics app(sim_test::worldWith(configuration, std::move(balls)));
   RunRecord run;
   run.result = testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite& target) {
@@ -44,8 +45,7 @@ RunRecord runFrames(const BuildConfiguration& configuration, std::vector<Ball> b
 TEST(FrameTimeScale, FirstFrameRunsAtOneAndSpaceActsFromTheNextFrame) {
   // One falling ball; its motion shows the time scale each frame's sub-steps used.
   const Ball start = ballAt(500, 100, 5, 200, 0, 0, 0, 7000);
-  const RunRecord run = runFrames(configurationB, {start},
-                            framesWith({{.space = true}, {.space = true}, {}, {}, {}}));
+  const RunRecord run = runFrames(configurationB, {start}, framesWith({{.space = true}, {.space = true}, {}, {}, {}}));
   ASSERT_EQ(run.result, olc::OK);
   ASSERT_EQ(run.frames.size(), 5u);
   const float usedScale[] = {1.0f, 0.024f, 0.024f, 0.12f, 0.12f};
@@ -64,7 +64,7 @@ TEST(FramePull, EverySubStepOfTheFramePullsAfterItsMotion) {
   // followed by the pull of that sub-step.
   const Ball start = ballAt(300, 300, 20, 100, 0, 0, 0, 0);
   const RunRecord run = runFrames(configurationB, {start},
-                            framesWith({{.x = 310, .y = 295, .left = true}, {.x = 310, .y = 295, .left = true}}));
+                                  framesWith({{.x = 310, .y = 295, .left = true}, {.x = 310, .y = 295, .left = true}}));
   ASSERT_EQ(run.frames.size(), 2u);
   Ball expected = start;
   const float usedScale[] = {1.0f, 0.12f};
@@ -85,8 +85,8 @@ TEST(FrameKeyboard, XPressedAndHeldAddsOneHeavyBallPerPress) {
   for (const BuildConfiguration& configuration : {configurationB, configurationC}) {
     SCOPED_TRACE(configuration.name);
     const std::vector<Ball> start = {ballAt(50, 50, 5, 40, 0), ballAt(100, 50, 5, 40, 1)};
-    const RunRecord run = runFrames(configuration, start,
-                              framesWith({{.keyX = true}, {.keyX = true}, {.keyX = true}, {}, {.keyX = true}, {}}));
+    const RunRecord run = runFrames(
+        configuration, start, framesWith({{.keyX = true}, {.keyX = true}, {.keyX = true}, {}, {.keyX = true}, {}}));
     ASSERT_EQ(run.frames.size(), 6u);
     const std::size_t sizes[] = {3, 3, 3, 3, 4, 4};
     for (std::size_t frame = 0; frame < 6; ++frame) EXPECT_EQ(run.frames[frame].balls.size(), sizes[frame]) << frame;
@@ -100,11 +100,13 @@ TEST(FrameKeyboard, XPressedAndHeldAddsOneHeavyBallPerPress) {
     EXPECT_EQ(added.radius, 42.0f);
     EXPECT_EQ(added.mass, 48000.0f);
     EXPECT_EQ(added.gravity, 11500.0f);
-    EXPECT_EQ(run.frames[0].picture.GetPixel(static_cast<std::int32_t>(added.x), static_cast<std::int32_t>(added.y)).n(),
-              0xFFFF00FFu)
+    EXPECT_EQ(
+        run.frames[0].picture.GetPixel(static_cast<std::int32_t>(added.x), static_cast<std::int32_t>(added.y)).n(),
+        0xFFFF00FFu)
         << "drawn only from the next frame on";
-    EXPECT_EQ(run.frames[1].picture.GetPixel(static_cast<std::int32_t>(added.x), static_cast<std::int32_t>(added.y)).n(),
-              0xFF000000u);
+    EXPECT_EQ(
+        run.frames[1].picture.GetPixel(static_cast<std::int32_t>(added.x), static_cast<std::int32_t>(added.y)).n(),
+        0xFF000000u);
     EXPECT_GT(run.frames[1].balls[2].y, added.y);  // moved from the next frame on
 
     const Ball& second = run.frames[4].balls[3];
@@ -116,8 +118,8 @@ TEST(FrameKeyboard, XPressedAndHeldAddsOneHeavyBallPerPress) {
 
 TEST(FrameKeyboard, EscapeStillCompletesItsFrameAndEndsTheRun) {
   const Ball start = ballAt(300, 100, 5, 40, 0, 0, 0, 7000);
-  const RunRecord run = runFrames(configurationB, {start},
-                            framesWith({{}, {.keyX = true, .space = true, .escape = true}, {}, {}}));
+  const RunRecord run =
+      runFrames(configurationB, {start}, framesWith({{}, {.keyX = true, .space = true, .escape = true}, {}, {}}));
   EXPECT_EQ(run.result, olc::OK);
   ASSERT_EQ(run.frames.size(), 2u);  // the frames after ESC never run
   EXPECT_EQ(run.profile.frames, 2u);
@@ -143,8 +145,8 @@ TEST(FrameKeyboard, KeysTappedBetweenFramesActAsPresses) {
   const olc::FrameSample idle = sim_test::frameWith({});
   {
     SCOPED_TRACE("X tapped twice, frames apart: a ball for each tap");
-    const RunRecord run = runFrames(configurationB, {start},
-                                    {withTap(idle, olc::Key::X), idle, withTap(idle, olc::Key::X), idle});
+    const RunRecord run =
+        runFrames(configurationB, {start}, {withTap(idle, olc::Key::X), idle, withTap(idle, olc::Key::X), idle});
     ASSERT_EQ(run.frames.size(), 4u);
     const std::size_t sizes[] = {2, 2, 3, 3};
     for (std::size_t frame = 0; frame < 4; ++frame) EXPECT_EQ(run.frames[frame].balls.size(), sizes[frame]) << frame;
@@ -206,8 +208,8 @@ TEST(FrameTimeScale, SameElapsedTimeAdvancesEveryConfigurationAlike) {
     EXPECT_NEAR(fall.frames[0].balls[0].y, 100.0f + 0.5f * 7000.0f * t * t * (1.0f + 1.0f / n), 1e-3f);
 
     // Weightless, held 10 pixels below its centre: each sub-step adds up to 0.28 * 10.
-    const RunRecord pull =
-        runFrames(configuration, {ballAt(500, 100, 20, 200, 0, 0, 0, 0)}, framesWith({{.x = 500, .y = 110, .left = true}}));
+    const RunRecord pull = runFrames(configuration, {ballAt(500, 100, 20, 200, 0, 0, 0, 0)},
+                                     framesWith({{.x = 500, .y = 110, .left = true}}));
     const float vy = pull.frames[0].balls[0].vy;
     EXPECT_GT(vy / n, 2.5f);
     EXPECT_LE(vy / n, 2.8f);

@@ -35,9 +35,10 @@ TEST(HeavyBall, FallsStraightFromTheSpawnPointAndComesToRestOnTheFloor) {
   for (std::int32_t frame = 0; frame <= lastFrame; ++frame) frames.push_back(frameWith({.keyX = frame == pressFrame}));
   BallPhysics app(configurationA);
   std::vector<Ball> seen;  // the heavy ball after every frame from the press on
-  ASSERT_EQ(testing_support::runHeadless(app, frames, [&](std::uint64_t frame, const olc::Sprite&) {
-              if (frame >= pressFrame) seen.push_back(app.world.ballList.at(heavyId));
-            }),
+  ASSERT_EQ(testing_support::runHeadless(app, frames,
+                                         [&](std::uint64_t frame, const olc::Sprite&) {
+                                           if (frame >= pressFrame) seen.push_back(app.world.ballList.at(heavyId));
+                                         }),
             olc::OK);
   ASSERT_EQ(app.world.ballList.size(), heavyId + 1) << "one press, one ball";
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(lastFrame - pressFrame + 1));

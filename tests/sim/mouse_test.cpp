@@ -63,16 +63,16 @@ TEST(MouseSelection, BallOfRadiusZeroIsNeverPickedAndAnEmptyListPicksNothing) {
   EXPECT_EQ(runMouse({ballAt(100, 100, 0, 40, 0)}, framesWith({{.x = 100, .y = 100, .left = true}}))[0].selected,
             std::nullopt);
   const std::vector<Seen> empty = runMouse({}, framesWith({{.x = 5, .y = 5, .left = true},
-                                                            {.x = 5, .y = 5, .left = true},
-                                                            {.x = 5, .y = 5, .right = true},
-                                                            {.x = 5, .y = 5}}));
+                                                           {.x = 5, .y = 5, .left = true},
+                                                           {.x = 5, .y = 5, .right = true},
+                                                           {.x = 5, .y = 5}}));
   for (const Seen& frame : empty) EXPECT_EQ(frame.selected, std::nullopt);
 }
 
 TEST(MousePull, HeldLeftButtonPullsTheSelectedBallEveryStep) {
-  const std::vector<Seen> seen =
-      runMouse({ballAt(100.5f, 200.25f, 10, 40, 0, 1, 2)},
-               framesWith({{.x = 105, .y = 195, .left = true}, {.x = 150, .y = 100, .left = true}, {.x = 150, .y = 100}}));
+  const std::vector<Seen> seen = runMouse(
+      {ballAt(100.5f, 200.25f, 10, 40, 0, 1, 2)},
+      framesWith({{.x = 105, .y = 195, .left = true}, {.x = 150, .y = 100, .left = true}, {.x = 150, .y = 100}}));
   ASSERT_EQ(seen.size(), 3u);
   // The frame of the press pulls already, towards the pointer of that frame.
   const float vx0 = 1.0f + ((105.0f - 100.5f) * 0.28f) / 1.4f;
@@ -91,9 +91,10 @@ TEST(MousePull, HeldLeftButtonPullsTheSelectedBallEveryStep) {
 }
 
 TEST(MousePull, RightPressOnTheBackgroundEndsThePull) {
-  const std::vector<Seen> seen = runMouse({ballAt(100, 100, 10, 40, 0)}, framesWith({{.x = 100, .y = 100, .left = true},
-                                                                                     {.x = 300, .y = 300, .left = true, .right = true},
-                                                                                     {.x = 300, .y = 300, .left = true}}));
+  const std::vector<Seen> seen =
+      runMouse({ballAt(100, 100, 10, 40, 0)}, framesWith({{.x = 100, .y = 100, .left = true},
+                                                          {.x = 300, .y = 300, .left = true, .right = true},
+                                                          {.x = 300, .y = 300, .left = true}}));
   EXPECT_EQ(seen[0].selected, 0);
   EXPECT_EQ(seen[1].selected, std::nullopt);
   EXPECT_EQ(seen[1].balls[0].vx, 0.0f);
@@ -114,10 +115,10 @@ TEST(MouseFlick, RightReleaseLaunchesTowardsThePointerInWholePixels) {
       {"towards the top left", 500.2f, 300.6f, 0, 0, -2000, -1200},
   };
   for (const Case& c : cases) {
-    const std::vector<Seen> seen =
-        runMouse({ballAt(c.ballX, c.ballY, 20, 40, 0, 7, -8)},
-                 framesWith({{.x = static_cast<std::int32_t>(c.ballX), .y = static_cast<std::int32_t>(c.ballY), .right = true},
-                             {.x = c.pointerX, .y = c.pointerY}}));
+    const std::vector<Seen> seen = runMouse(
+        {ballAt(c.ballX, c.ballY, 20, 40, 0, 7, -8)},
+        framesWith({{.x = static_cast<std::int32_t>(c.ballX), .y = static_cast<std::int32_t>(c.ballY), .right = true},
+                    {.x = c.pointerX, .y = c.pointerY}}));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].selected, 0) << c.name;
     EXPECT_EQ(seen[0].balls[0].vx, 7.0f) << c.name << ": the right button does not pull";
@@ -128,9 +129,10 @@ TEST(MouseFlick, RightReleaseLaunchesTowardsThePointerInWholePixels) {
 }
 
 TEST(MouseFlick, ReleasingBothButtonsTogetherLaunchesNothing) {
-  const std::vector<Seen> seen = runMouse({ballAt(100, 100, 10, 40, 0)}, framesWith({{.x = 100, .y = 100, .left = true, .right = true},
-                                                                                     {.x = 100, .y = 100, .left = true, .right = true},
-                                                                                     {.x = 400, .y = 400}}));
+  const std::vector<Seen> seen =
+      runMouse({ballAt(100, 100, 10, 40, 0)}, framesWith({{.x = 100, .y = 100, .left = true, .right = true},
+                                                          {.x = 100, .y = 100, .left = true, .right = true},
+                                                          {.x = 400, .y = 400}}));
   EXPECT_EQ(seen[1].selected, 0);
   EXPECT_EQ(seen[2].selected, std::nullopt);
   // Still the pull of the held frames, not 4 * 300.
@@ -139,8 +141,9 @@ TEST(MouseFlick, ReleasingBothButtonsTogetherLaunchesNothing) {
 }
 
 TEST(MouseFlick, LeftPressWithRightReleaseSelectsPullsAndLaunchesAfresh) {
-  const std::vector<Seen> seen = runMouse({ballAt(100, 100, 10, 40, 0), ballAt(300, 100, 10, 40, 1)},
-                                          framesWith({{.x = 100, .y = 100, .right = true}, {.x = 305, .y = 104, .left = true}}));
+  const std::vector<Seen> seen =
+      runMouse({ballAt(100, 100, 10, 40, 0), ballAt(300, 100, 10, 40, 1)},
+               framesWith({{.x = 100, .y = 100, .right = true}, {.x = 305, .y = 104, .left = true}}));
   // The second frame picks ball 1, pulls it, then launches it and drops the selection.
   EXPECT_EQ(seen[1].selected, std::nullopt);
   EXPECT_EQ(seen[1].balls[0].vx, 0.0f);
@@ -149,8 +152,8 @@ TEST(MouseFlick, LeftPressWithRightReleaseSelectsPullsAndLaunchesAfresh) {
 }
 
 TEST(MouseFlick, ReleaseWithNothingSelectedChangesNothing) {
-  const std::vector<Seen> seen =
-      runMouse({ballAt(100, 100, 10, 40, 0, 3, 4)}, framesWith({{.x = 200, .y = 200, .right = true}, {.x = 100, .y = 100}}));
+  const std::vector<Seen> seen = runMouse({ballAt(100, 100, 10, 40, 0, 3, 4)},
+                                          framesWith({{.x = 200, .y = 200, .right = true}, {.x = 100, .y = 100}}));
   EXPECT_EQ(seen[1].balls[0].vx, 3.0f);
   EXPECT_EQ(seen[1].balls[0].vy, 4.0f);
 }

@@ -54,10 +54,9 @@ TEST(ResolvePair, KeepsItsOrderOfOperationsBitForBit) {
   int factorGroupedWithNormal = 0;  // (k * m) * (n * 0.96)
   int massGroupedWithNormal = 0;    // (k * (m * n)) * 0.96
   for (int i = 0; i < 200; ++i) {
-    std::vector<Ball> balls = {ballAt(100.0f + offset(random), 200.0f + offset(random), 7, mass(random), 0,
-                                      speed(random), speed(random)),
-                               ballAt(100.0f + offset(random), 200.0f + offset(random), 5, mass(random), 1,
-                                      speed(random), speed(random))};
+    std::vector<Ball> balls = {
+        ballAt(100.0f + offset(random), 200.0f + offset(random), 7, mass(random), 0, speed(random), speed(random)),
+        ballAt(100.0f + offset(random), 200.0f + offset(random), 5, mass(random), 1, speed(random), speed(random))};
     const Ball b1 = balls[0], b2 = balls[1];
     resolvePair({{&balls[0], &balls[1]}}, 0);
 

@@ -41,8 +41,8 @@ FailedRun runWithStartFailure(std::int64_t successfulStarts) {
   BallPhysics app(sim_test::worldWith(configurationB, fourCouples()));
   std::uint64_t presented = 0;
   injectWorkerStartFailure(successfulStarts);
-  const olc::rcode result = testing_support::runHeadless(
-      app, sim_test::framesWith({{}, {}, {}}), [&](std::uint64_t, const olc::Sprite&) { ++presented; });
+  const olc::rcode result = testing_support::runHeadless(app, sim_test::framesWith({{}, {}, {}}),
+                                                         [&](std::uint64_t, const olc::Sprite&) { ++presented; });
   injectWorkerStartFailure(-1);
   return {result, app.LastError(), presented, app.world.ballList};
 }

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ball_physics.hpp"
@@ -17,7 +17,9 @@
 
 namespace {
 
-std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t lineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(BallsSimCommandLine, BadOptionsGetOneUsageLineAndStatusTwo) {
   TempFolder folder;
@@ -195,7 +197,8 @@ TEST(BallsSimOutput, WhatCannotBeWrittenIsStatusOneWithTheReasonAndNothingIsRepl
 
 TEST(BallsSimScript, EventsAfterTheLastFrameRunAreReportedInOneLine) {
   TempFolder folder;
-  writeFile(folder.file("long.txt"), "\xEF\xBB\xBF# a byte-order mark first\n0 move 5 5\n3 press x\n4 release x\n7 move 1 1\n");
+  writeFile(folder.file("long.txt"),
+            "\xEF\xBB\xBF# a byte-order mark first\n0 move 5 5\n3 press x\n4 release x\n7 move 1 1\n");
   struct Case {
     std::string frames;
     std::string err;
@@ -204,7 +207,8 @@ TEST(BallsSimScript, EventsAfterTheLastFrameRunAreReportedInOneLine) {
       {"10", ""},
       {"5", "balls-sim: long.txt: 1 event from line 5 on is after the last frame run (frame 4) and had no effect\n"},
       {"2", "balls-sim: long.txt: 3 events from line 3 on are after the last frame run (frame 1) and had no effect\n"},
-      {"0", "balls-sim: long.txt: 4 events from line 2 on are after the last frame run (frame none) and had no effect\n"},
+      {"0",
+       "balls-sim: long.txt: 4 events from line 2 on are after the last frame run (frame none) and had no effect\n"},
   };
   for (const Case& c : cases) {
     const ToolRun run = runTool({"--config", "B", "--frames", c.frames, "--script", "long.txt"}, folder.path.string());
@@ -220,10 +224,10 @@ TEST(BallsSimOutput, ZeroFramesDumpTheStartingFieldAndSummarise) {
   BallPhysics app(configurationD);
   ASSERT_EQ(runScripted(app, {}, 0, 1.0f / 60.0f), olc::OK);
   EXPECT_EQ(readFile(folder.file("d.csv")), formatDump(app));
-  for (const char* line : {"configuration: D\n", "frames run: 0\n", "balls: 1705\n", "pairs found: 0\n",
-                           "mean per frame, motion and mouse: ", "mean per frame, contacts: ",
-                           "mean per frame, responses: ", "mean per frame, drawing: ",
-                           "mean per frame, whole frame: ", "peak memory: "}) {
+  for (const char* line :
+       {"configuration: D\n", "frames run: 0\n", "balls: 1705\n", "pairs found: 0\n",
+        "mean per frame, motion and mouse: ", "mean per frame, contacts: ", "mean per frame, responses: ",
+        "mean per frame, drawing: ", "mean per frame, whole frame: ", "peak memory: "}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << " missing from\n" << run.out;
   }
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"d.csv"});
@@ -233,9 +237,8 @@ TEST(BallsSimOutput, ReplacesExistingOutputsWholeAndLeavesNoTemporaries) {
   TempFolder folder;
   writeFile(folder.file("d.csv"), std::string(500000, 'x'));  // longer than the new dump
   writeFile(folder.file("p.png"), "not a picture");
-  const ToolRun run =
-      runTool({"--config", "B", "--frames", "1", "--dump", "d.csv", "--picture", "p.png", "--progress"},
-              folder.path.string());
+  const ToolRun run = runTool({"--config", "B", "--frames", "1", "--dump", "d.csv", "--picture", "p.png", "--progress"},
+                              folder.path.string());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_TRUE(parseDump(readFile(folder.file("d.csv"))).has_value());
   EXPECT_EQ(readFile(folder.file("p.png")).substr(1, 3), "PNG");

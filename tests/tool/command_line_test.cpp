@@ -25,9 +25,10 @@ TEST(CommandLine, DefaultsWhenOnlyTheConfigurationIsGiven) {
 }
 
 TEST(CommandLine, ReadsEveryOption) {
-  const CommandLine line = parse({"--frames", "0", "--elapsed", "0.0333333351", "--script", "s.txt", "--dump", "d.csv",
-                                  "--picture", "p.png", "--progress", "--contact", "brute", "--config", "D",
-                                  "--movie", "m.gif", "--movie-every", "12", "--movie-scale", "0.25"});
+  const CommandLine line =
+      parse({"--frames", "0",         "--elapsed", "0.0333333351",  "--script",  "s.txt",         "--dump",
+             "d.csv",    "--picture", "p.png",     "--progress",    "--contact", "brute",         "--config",
+             "D",        "--movie",   "m.gif",     "--movie-every", "12",        "--movie-scale", "0.25"});
   const auto* options = std::get_if<SimOptions>(&line);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->configuration.name, 'D');

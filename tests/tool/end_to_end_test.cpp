@@ -42,7 +42,8 @@ Grab grabAfterFrameZero(const BuildConfiguration& configuration) {
 // and changes the frame time: the input paths of the program within five frames.
 std::string scriptFor(const Grab& grab) {
   return "0 press space\n"
-         "1 move " + std::to_string(grab.x) + " " + std::to_string(grab.y) +
+         "1 move " +
+         std::to_string(grab.x) + " " + std::to_string(grab.y) +
          "\n"
          "1 press left\n"
          "1 press x\n"
@@ -87,8 +88,11 @@ ToolResult runToolWith(const BuildConfiguration& configuration, const std::strin
                        const std::vector<std::string>& extra = {}) {
   TempFolder folder;
   writeFile(folder.file("s.txt"), script);
-  std::vector<std::string> arguments{"--config", std::string(1, configuration.name), "--frames", std::to_string(frames),
-                                     "--script", "s.txt", "--dump", "d.csv", "--picture", "p.png"};
+  std::vector<std::string> arguments{"--config",  std::string(1, configuration.name),
+                                     "--frames",  std::to_string(frames),
+                                     "--script",  "s.txt",
+                                     "--dump",    "d.csv",
+                                     "--picture", "p.png"};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   ToolResult result;
   result.run = runTool(arguments, folder.path.string());
@@ -175,8 +179,9 @@ TEST(EndToEndRun, ElapsedOptionIsTheTimeOfFramesTheScriptLeavesAlone) {
   ASSERT_EQ(tool.run.exitStatus, 0) << tool.run.err;
   BallPhysics app(configurationB);
   app.world.contactMethod = ContactMethod::fast;
-  ASSERT_EQ(testing_support::runHeadless(app, std::vector<olc::FrameSample>(3, testing_support::idleFrame(0.05f, 100, 100))),
-            olc::OK);
+  ASSERT_EQ(
+      testing_support::runHeadless(app, std::vector<olc::FrameSample>(3, testing_support::idleFrame(0.05f, 100, 100))),
+      olc::OK);
   EXPECT_EQ(tool.dump, formatDump(app));
   EXPECT_NE(tool.dump, runInProcess(configurationB, script, 3, ContactMethod::fast).dump);
 }

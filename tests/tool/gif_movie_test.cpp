@@ -94,7 +94,8 @@ TEST(GifMovie, ScalesByNearestNeighbour) {
   // Every pixel its own colour, so the pixel each movie pixel took shows.
   olc::Sprite picture(8, 4);
   for (std::int32_t y = 0; y < 4; ++y) {
-    for (std::int32_t x = 0; x < 8; ++x) picture.SetPixel(x, y, olc::Pixel(static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 60), 7));
+    for (std::int32_t x = 0; x < 8; ++x)
+      picture.SetPixel(x, y, olc::Pixel(static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 60), 7));
   }
   GifMovie half(8, 4, 1, 0.5f);
   EXPECT_EQ(half.width(), 4);
@@ -136,7 +137,8 @@ TEST(GifMovie, MoreThanAPalettesColoursComeOutNear) {
   // 1024 colours in one frame and in a later one: past 256 each is approximated by a fixed cube.
   olc::Sprite picture(32, 32);
   for (std::int32_t y = 0; y < 32; ++y) {
-    for (std::int32_t x = 0; x < 32; ++x) picture.SetPixel(x, y, olc::Pixel(static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 8), 128));
+    for (std::int32_t x = 0; x < 32; ++x)
+      picture.SetPixel(x, y, olc::Pixel(static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 8), 128));
   }
   olc::Sprite later = picture;
   for (olc::Pixel& p : later.pixels) p.b = 30;

@@ -69,13 +69,15 @@ std::optional<ShownGif> readGif(std::span<const unsigned char> bytes) {
     if (desc.Left + desc.Width > shown.width || desc.Top + desc.Height > shown.height) return std::nullopt;
     for (int y = 0; y < desc.Height; ++y) {
       for (int x = 0; x < desc.Width; ++x) {
-        const int index = image.RasterBits[static_cast<std::size_t>(y) * static_cast<std::size_t>(desc.Width) + static_cast<std::size_t>(x)];
+        const int index = image.RasterBits[static_cast<std::size_t>(y) * static_cast<std::size_t>(desc.Width) +
+                                           static_cast<std::size_t>(x)];
         if (index == control.TransparentColor) continue;
         if (index >= map->ColorCount) return std::nullopt;
         const GifColorType colour = map->Colors[index];
-        canvas[static_cast<std::size_t>(desc.Top + y) * static_cast<std::size_t>(shown.width) + static_cast<std::size_t>(desc.Left + x)] =
-            static_cast<std::uint32_t>(colour.Red) | (static_cast<std::uint32_t>(colour.Green) << 8) |
-            (static_cast<std::uint32_t>(colour.Blue) << 16);
+        canvas[static_cast<std::size_t>(desc.Top + y) * static_cast<std::size_t>(shown.width) +
+               static_cast<std::size_t>(desc.Left + x)] = static_cast<std::uint32_t>(colour.Red) |
+                                                          (static_cast<std::uint32_t>(colour.Green) << 8) |
+                                                          (static_cast<std::uint32_t>(colour.Blue) << 16);
       }
     }
     shown.frames.push_back(canvas);

@@ -125,11 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
 
 TEST(ScriptText, ReadsBackToTheSameEvents) {
-  const InputScript script = parsed(parseScript(
-      "0 move -3 7\n0 press left\n0 elapsed 0.0166666675\n2 press escape\n2 release left\n"
-      "9 elapsed 3.40282347e+38\n9 elapsed 1e-45\n12 press right\n12 move 2147483647 -2147483648\n"
-      "13 release right\n13 press space\n13 press x\n18446744073709551615 release x\n",
-      "original"));
+  const InputScript script =
+      parsed(parseScript("0 move -3 7\n0 press left\n0 elapsed 0.0166666675\n2 press escape\n2 release left\n"
+                         "9 elapsed 3.40282347e+38\n9 elapsed 1e-45\n12 press right\n12 move 2147483647 -2147483648\n"
+                         "13 release right\n13 press space\n13 press x\n18446744073709551615 release x\n",
+                         "original"));
   const std::string text = formatScript(script);
   const InputScript back = parsed(parseScript(text, "formatted"));
   ASSERT_EQ(back.events.size(), script.events.size()) << text;
@@ -154,9 +154,9 @@ TEST(ScriptText, ReadsBackToTheSameEvents) {
 TEST(ScriptParser, KeysMayGoDownAndUpInOneFrame) {
   // A tap shorter than a frame, which the engine reports in that frame; the mouse buttons are
   // refused above.
-  for (const char* text : {"3 press x\n3 release x\n", "0 press escape\n0 release escape\n",
-                           "1 press space\n1 release space\n1 press space\n1 release space\n",
-                           "1 press x\n5 release x\n5 press x\n"}) {
+  for (const char* text :
+       {"3 press x\n3 release x\n", "0 press escape\n0 release escape\n",
+        "1 press space\n1 release space\n1 press space\n1 release space\n", "1 press x\n5 release x\n5 press x\n"}) {
     const ScriptParse result = parseScript(text, "taps");
     const auto* error = std::get_if<ScriptError>(&result);
     EXPECT_EQ(error, nullptr) << text << (error != nullptr ? error->describe() : "");
@@ -164,12 +164,18 @@ TEST(ScriptParser, KeysMayGoDownAndUpInOneFrame) {
 }
 
 TEST(ScriptParser, SkipsAByteOrderMarkAtTheStart) {
-  const InputScript script = parsed(parseScript("\xEF\xBB\xBF" "0 press x\n1 release x\n", "bom"));
+  const InputScript script =
+      parsed(parseScript("\xEF\xBB\xBF"
+                         "0 press x\n1 release x\n",
+                         "bom"));
   ASSERT_EQ(script.events.size(), 2u);
   EXPECT_EQ(script.events[0].frame, 0u);
   EXPECT_EQ(script.events[0].line, 1);
   // Only at the start: anywhere else the same bytes are no frame number.
-  const ScriptParse inside = parseScript("0 press x\n\xEF\xBB\xBF" "1 release x\n", "bom");
+  const ScriptParse inside = parseScript(
+      "0 press x\n\xEF\xBB\xBF"
+      "1 release x\n",
+      "bom");
   const auto* error = std::get_if<ScriptError>(&inside);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->line, 2);

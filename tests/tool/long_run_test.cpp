@@ -14,8 +14,8 @@ constexpr std::uint64_t exampleFrames = 300;
 
 TEST(ExampleScript, GivesTheSameDumpOnEveryRunAndTheProgramsState) {
   TempFolder folder;
-  const std::vector<std::string> arguments{"--config", "B", "--frames", std::to_string(exampleFrames), "--script",
-                                           EXAMPLE_SCRIPT_PATH};
+  const std::vector<std::string> arguments{
+      "--config", "B", "--frames", std::to_string(exampleFrames), "--script", EXAMPLE_SCRIPT_PATH};
   std::vector<std::string> first = arguments;
   first.insert(first.end(), {"--dump", "first.csv"});
   std::vector<std::string> second = arguments;

@@ -22,7 +22,8 @@ std::vector<std::uint32_t> rgbOfPicture(const std::string& path) {
   EXPECT_TRUE(picture.has_value()) << path;
   std::vector<std::uint32_t> pixels;
   if (!picture) return pixels;
-  for (const olc::Pixel& p : picture->pixels) pixels.push_back(p.r | (p.g << 8) | (static_cast<std::uint32_t>(p.b) << 16));
+  for (const olc::Pixel& p : picture->pixels)
+    pixels.push_back(p.r | (p.g << 8) | (static_cast<std::uint32_t>(p.b) << 16));
   return pixels;
 }
 
@@ -37,8 +38,8 @@ TEST(BallsSimMovie, HoldsEveryNthFrameAndTheLastAsThePicturesOfThoseFramesShow) 
   const std::string dir = folder.path.string();
   // The picture of frame 0 alone, to compare the movie's first frame with.
   ASSERT_EQ(runTool({"--config", "B", "--frames", "1", "--picture", "first.png"}, dir).exitStatus, 0);
-  const ToolRun run =
-      runTool({"--config", "B", "--frames", "8", "--movie", "m.gif", "--movie-every", "3", "--picture", "last.png"}, dir);
+  const ToolRun run = runTool(
+      {"--config", "B", "--frames", "8", "--movie", "m.gif", "--movie-every", "3", "--picture", "last.png"}, dir);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const ShownGif movie = movieAt(folder.file("m.gif"));
   EXPECT_EQ(movie.width, 1160);

@@ -30,22 +30,25 @@ std::optional<std::string> writeThrough(const std::string& path, const std::stri
 
 struct FileCase {
   const char* what;
-  std::function<void(TempFolder&)> make;  // what stands at out.csv before the run
-  std::string fileWritten;                 // the regular file that must end up with the text
+  std::function<void(TempFolder&)> make;                        // what stands at out.csv before the run
+  std::string fileWritten;                                      // the regular file that must end up with the text
   std::vector<std::pair<std::string, std::string>> kindsAfter;  // path, fileKind afterwards
 };
 
 TEST(OutputTarget, FilesAreReplacedWholeAndLinksStayLinks) {
   const FileCase cases[] = {
       {"nothing there", [](TempFolder&) {}, "out.csv", {{"out.csv", "file"}}},
-      {"a regular file", [](TempFolder& f) { writeFile(f.file("out.csv"), std::string(5000, 'x')); }, "out.csv",
+      {"a regular file",
+       [](TempFolder& f) { writeFile(f.file("out.csv"), std::string(5000, 'x')); },
+       "out.csv",
        {{"out.csv", "file"}}},
       {"a link to a file",
        [](TempFolder& f) {
          writeFile(f.file("target.csv"), "old\n");
          std::filesystem::create_symlink("target.csv", f.file("out.csv"));
        },
-       "target.csv", {{"out.csv", "link"}, {"target.csv", "file"}}},
+       "target.csv",
+       {{"out.csv", "link"}, {"target.csv", "file"}}},
       {"a link to a file in another folder, through a second link",
        [](TempFolder& f) {
          std::filesystem::create_directory(f.path / "sub");
@@ -53,9 +56,11 @@ TEST(OutputTarget, FilesAreReplacedWholeAndLinksStayLinks) {
          std::filesystem::create_symlink("sub/middle.csv", f.file("out.csv"));
          std::filesystem::create_symlink("target.csv", f.file("sub/middle.csv"));
        },
-       "sub/target.csv", {{"out.csv", "link"}, {"sub/middle.csv", "link"}, {"sub/target.csv", "file"}}},
+       "sub/target.csv",
+       {{"out.csv", "link"}, {"sub/middle.csv", "link"}, {"sub/target.csv", "file"}}},
       {"a link to a file not yet there",
-       [](TempFolder& f) { std::filesystem::create_symlink("made.csv", f.file("out.csv")); }, "made.csv",
+       [](TempFolder& f) { std::filesystem::create_symlink("made.csv", f.file("out.csv")); },
+       "made.csv",
        {{"out.csv", "link"}, {"made.csv", "file"}}},
   };
   for (const FileCase& c : cases) {
@@ -161,7 +166,8 @@ TEST(OutputPaths, TheSameFileTwiceOrAFolderIsAWrongCommandLine) {
       {"the same name", {"a.csv", "a.csv"}, "'a.csv' and 'a.csv' are the same file"},
       {"the same new file spelt two ways", {"a.csv", "sub/../a.csv"}, "'a.csv' and 'sub/../a.csv' are the same file"},
       {"a file and a link to it", {"file.csv", "link.csv"}, "'file.csv' and 'link.csv' are the same file"},
-      {"a new file and a link to it", {"link-to-new.png", "./new.png"},
+      {"a new file and a link to it",
+       {"link-to-new.png", "./new.png"},
        "'link-to-new.png' and './new.png' are the same file"},
       {"a folder", {"a.csv", "sub"}, "'sub' is a folder, not a file"},
       {"a link to a folder", {"link-to-sub"}, "'link-to-sub' is a folder, not a file"},
@@ -173,7 +179,8 @@ TEST(OutputPaths, TheSameFileTwiceOrAFolderIsAWrongCommandLine) {
     EXPECT_EQ(findOutputPathClash(c.paths), c.clash) << c.what;
   }
   std::filesystem::current_path(current);
-  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"file.csv", "link-to-new.png", "link-to-sub", "link.csv", "sub"}));
+  EXPECT_EQ(folder.entries(),
+            (std::vector<std::string>{"file.csv", "link-to-new.png", "link-to-sub", "link.csv", "sub"}));
 }
 
 }  // namespace

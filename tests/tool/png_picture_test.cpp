@@ -10,8 +10,9 @@ TEST(PngPicture, KeepsEveryPixelAndItsAlpha) {
   olc::Sprite sprite(7, 5);
   for (std::int32_t y = 0; y < sprite.height; ++y) {
     for (std::int32_t x = 0; x < sprite.width; ++x) {
-      sprite.SetPixel(x, y, olc::Pixel(static_cast<std::uint8_t>(x * 37), static_cast<std::uint8_t>(y * 51),
-                                       static_cast<std::uint8_t>(x * y + 3), static_cast<std::uint8_t>(255 - x - 7 * y)));
+      sprite.SetPixel(x, y,
+                      olc::Pixel(static_cast<std::uint8_t>(x * 37), static_cast<std::uint8_t>(y * 51),
+                                 static_cast<std::uint8_t>(x * y + 3), static_cast<std::uint8_t>(255 - x - 7 * y)));
     }
   }
   sprite.SetPixel(6, 4, olc::Pixel(22, 36, 46, 230));  // the selected ball's colour

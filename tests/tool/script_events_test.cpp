@@ -23,8 +23,8 @@ class InputRecorder : public olc::PixelGameEngine {
   std::vector<SeenFrame> seen;
   bool OnUserCreate() override { return true; }
   bool OnUserUpdate(float elapsed) override {
-    seen.push_back({GetMouse(olc::leftMouseButton), GetMouse(olc::rightMouseButton), GetKey(olc::Key::X), GetKey(olc::Key::SPACE),
-                    GetKey(olc::Key::ESCAPE), GetMouseX(), GetMouseY(), elapsed});
+    seen.push_back({GetMouse(olc::leftMouseButton), GetMouse(olc::rightMouseButton), GetKey(olc::Key::X),
+                    GetKey(olc::Key::SPACE), GetKey(olc::Key::ESCAPE), GetMouseX(), GetMouseY(), elapsed});
     return true;
   }
 };
@@ -134,8 +134,8 @@ TEST(ScriptEvents, AKeyTappedWithinAFrameIsPressedAndReleasedInIt) {
     olc::HWButton x, space, escape;
   };
   const Expected table[] = {
-      {up, up, up},     {tapped, up, up}, {up, up, up},    {up, up, tapped},     {up, tapped, up},
-      {up, up, up},     {pressed, up, up}, {held, up, up}, {repressed, up, up},  {held, up, up},
+      {up, up, up}, {tapped, up, up},  {up, up, up},   {up, up, tapped},    {up, tapped, up},
+      {up, up, up}, {pressed, up, up}, {held, up, up}, {repressed, up, up}, {held, up, up},
   };
   for (std::size_t frame = 0; frame < seen.size(); ++frame) {
     SCOPED_TRACE("frame " + std::to_string(frame));

@@ -79,7 +79,8 @@ TEST(WorldDump, RoundTripsEveryFieldBitForBit) {
     Ball ball;
     ball.id = static_cast<std::int32_t>(i);
     // Each field gets a different awkward value so that a swapped column shows.
-    float* fields[] = {&ball.x, &ball.y, &ball.vx, &ball.vy, &ball.ax, &ball.ay, &ball.radius, &ball.mass, &ball.gravity};
+    float* fields[] = {&ball.x,  &ball.y,      &ball.vx,   &ball.vy,     &ball.ax,
+                       &ball.ay, &ball.radius, &ball.mass, &ball.gravity};
     for (std::size_t f = 0; f < std::size(fields); ++f) {
       *fields[f] = awkwardFloats[(static_cast<std::size_t>(ball.id) + f) % std::size(awkwardFloats)];
     }

@@ -28,7 +28,8 @@ int appendBytes(GifFileType* file, const GifByteType* data, int length) {
 }
 
 std::uint32_t rgbOf(olc::Pixel p) {
-  return static_cast<std::uint32_t>(p.r) | (static_cast<std::uint32_t>(p.g) << 8) | (static_cast<std::uint32_t>(p.b) << 16);
+  return static_cast<std::uint32_t>(p.r) | (static_cast<std::uint32_t>(p.g) << 8) |
+         (static_cast<std::uint32_t>(p.b) << 16);
 }
 
 // A frame's colours: every distinct colour up to 256 (less one kept for transparency), so that
@@ -63,7 +64,8 @@ Palette paletteFor(const std::vector<std::uint32_t>& pixels, std::size_t room) {
     for (int r = 0; r < 6; ++r) {
       for (int g = 0; g < 7; ++g) {
         for (int b = 0; b < 6; ++b) {
-          palette.colours.push_back(static_cast<std::uint32_t>(r * 255 / 5) | (static_cast<std::uint32_t>(g * 255 / 6) << 8) |
+          palette.colours.push_back(static_cast<std::uint32_t>(r * 255 / 5) |
+                                    (static_cast<std::uint32_t>(g * 255 / 6) << 8) |
                                     (static_cast<std::uint32_t>(b * 255 / 5) << 16));
         }
       }
@@ -80,8 +82,9 @@ struct ColourMap {
     while (size < static_cast<int>(colours.size())) size *= 2;
     std::vector<GifColorType> entries(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
     for (std::size_t i = 0; i < colours.size(); ++i) {
-      entries[i] = GifColorType{static_cast<GifByteType>(colours[i] & 0xFF), static_cast<GifByteType>((colours[i] >> 8) & 0xFF),
-                                static_cast<GifByteType>((colours[i] >> 16) & 0xFF)};
+      entries[i] =
+          GifColorType{static_cast<GifByteType>(colours[i] & 0xFF), static_cast<GifByteType>((colours[i] >> 8) & 0xFF),
+                       static_cast<GifByteType>((colours[i] >> 16) & 0xFF)};
     }
     map = GifMakeMapObject(size, entries.data());
     if (map == nullptr) throw gifFailure(E_GIF_ERR_NOT_ENOUGH_MEM);
@@ -126,12 +129,12 @@ std::vector<std::uint32_t> GifMovie::scaledRgb(const olc::Sprite& picture) const
   // Nearest neighbour: each movie pixel takes the picture pixel under its centre.
   std::vector<std::int32_t> columns(static_cast<std::size_t>(movieWidth));
   for (std::int32_t x = 0; x < movieWidth; ++x) {
-    columns[static_cast<std::size_t>(x)] =
-        static_cast<std::int32_t>((2 * static_cast<std::int64_t>(x) + 1) * pictureWidth / (2 * static_cast<std::int64_t>(movieWidth)));
+    columns[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(
+        (2 * static_cast<std::int64_t>(x) + 1) * pictureWidth / (2 * static_cast<std::int64_t>(movieWidth)));
   }
   for (std::int32_t y = 0; y < movieHeight; ++y) {
-    const auto sourceY =
-        static_cast<std::int32_t>((2 * static_cast<std::int64_t>(y) + 1) * pictureHeight / (2 * static_cast<std::int64_t>(movieHeight)));
+    const auto sourceY = static_cast<std::int32_t>((2 * static_cast<std::int64_t>(y) + 1) * pictureHeight /
+                                                   (2 * static_cast<std::int64_t>(movieHeight)));
     for (std::int32_t x = 0; x < movieWidth; ++x) {
       rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(movieWidth) + static_cast<std::size_t>(x)] =
           rgbOf(picture.GetPixel(columns[static_cast<std::size_t>(x)], sourceY));
@@ -159,7 +162,8 @@ Rectangle changedRectangle(const std::vector<std::uint32_t>& shown, const std::v
   std::int32_t left = width, top = height, right = -1, bottom = -1;
   for (std::int32_t y = 0; y < height; ++y) {
     for (std::int32_t x = 0; x < width; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+      const std::size_t at =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
       if (next[at] == shown[at]) continue;
       left = std::min(left, x);
       right = std::max(right, x);
@@ -174,7 +178,8 @@ Rectangle changedRectangle(const std::vector<std::uint32_t>& shown, const std::v
 }  // namespace
 
 void GifMovie::emit(const Pending& shown, double endSeconds) {
-  const long delay = std::lround(endSeconds * hundredthsPerSecond) - std::lround(shown.startSeconds * hundredthsPerSecond);
+  const long delay =
+      std::lround(endSeconds * hundredthsPerSecond) - std::lround(shown.startSeconds * hundredthsPerSecond);
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
@@ -204,11 +209,13 @@ void GifMovie::emitWhole(const std::vector<std::uint32_t>& rgb, GraphicsControlB
   putControl(file, control);
   check(EGifPutImageDesc(file, 0, 0, movieWidth, movieHeight, false, nullptr), file);
   std::vector<GifByteType> indices(rgb.size());
-  std::transform(rgb.begin(), rgb.end(), indices.begin(), [&](std::uint32_t colour) { return palette.indexOf(colour); });
+  std::transform(rgb.begin(), rgb.end(), indices.begin(),
+                 [&](std::uint32_t colour) { return palette.indexOf(colour); });
   check(EGifPutLine(file, indices.data(), static_cast<int>(indices.size())), file);
   // Where the palette ran out a viewer shows the cube's colour, and the next frame is compared with that.
   canvas.resize(rgb.size());
-  std::transform(indices.begin(), indices.end(), canvas.begin(), [&](GifByteType index) { return palette.colours[index]; });
+  std::transform(indices.begin(), indices.end(), canvas.begin(),
+                 [&](GifByteType index) { return palette.colours[index]; });
 }
 
 void GifMovie::emitChanges(const std::vector<std::uint32_t>& rgb, GraphicsControlBlock& control) {

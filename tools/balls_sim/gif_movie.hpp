@@ -45,7 +45,7 @@ class GifMovie {
   std::int32_t movieWidth;
   std::int32_t movieHeight;
   std::uint64_t every;
-  std::optional<Pending> pending;     // shown next, once its time is known
+  std::optional<Pending> pending;  // shown next, once its time is known
   std::optional<std::uint64_t> lastFrame;
   float lastElapsed = 0.0f;
   double runSeconds = 0.0;            // sum of the elapsed times of the frames so far

@@ -220,9 +220,7 @@ std::string formatScript(const InputScript& script) {
   for (const ScriptEvent& event : script.events) {
     text += std::to_string(event.frame);
     switch (event.kind) {
-      case EventKind::move:
-        text += " move " + std::to_string(event.x) + " " + std::to_string(event.y);
-        break;
+      case EventKind::move: text += " move " + std::to_string(event.x) + " " + std::to_string(event.y); break;
       case EventKind::press:
       case EventKind::release:
         text += event.kind == EventKind::press ? " press " : " release ";

@@ -33,8 +33,8 @@ struct ScriptEvent {
   Control control = Control::left;  // press and release
   std::int32_t x = 0;               // move: not clamped here; the engine clamps to the image
   std::int32_t y = 0;
-  float elapsed = 0.0f;             // elapsed: seconds, finite and not negative
-  std::int32_t line = 0;            // where it was written, counting from 1
+  float elapsed = 0.0f;   // elapsed: seconds, finite and not negative
+  std::int32_t line = 0;  // where it was written, counting from 1
 };
 
 // The events in the order written, which is also frame order (frames never go backwards).

@@ -49,7 +49,9 @@ struct MovieRecording::State {};
 
 MovieRecording::MovieRecording(const SimOptions&, const InputScript&) {}
 
-olc::HeadlessPlatform::FrameObserver MovieRecording::observer(olc::HeadlessPlatform::FrameObserver next) { return next; }
+olc::HeadlessPlatform::FrameObserver MovieRecording::observer(olc::HeadlessPlatform::FrameObserver next) {
+  return next;
+}
 
 std::variant<std::vector<unsigned char>, std::string> MovieRecording::finish(const olc::Sprite&) {
   return std::string("this balls-sim is built without giflib and cannot write GIF movies");

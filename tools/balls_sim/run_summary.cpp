@@ -50,9 +50,9 @@ std::string progressLine(std::uint64_t framesDone, std::uint64_t framesTotal) {
   line.append(filled, '#');
   line.append(progressBarWidth - filled, ' ');
   std::array<char, 64> tail{};
-  const int length = std::snprintf(tail.data(), tail.size(), "] %3u%% frame %llu/%llu", percent,
-                                   static_cast<unsigned long long>(framesDone),
-                                   static_cast<unsigned long long>(framesTotal));
+  const int length =
+      std::snprintf(tail.data(), tail.size(), "] %3u%% frame %llu/%llu", percent,
+                    static_cast<unsigned long long>(framesDone), static_cast<unsigned long long>(framesTotal));
   line.append(tail.data(), static_cast<std::size_t>(length));
   return line;
 }

@@ -8,11 +8,11 @@ olc::rcode runScripted(BallPhysics& app, const InputScript& script, std::uint64_
                        olc::HeadlessPlatform::FrameObserver afterFrame, std::function<bool()> keepGoing) {
   if (constructEngine(app, app.world.configuration) != olc::OK) return olc::FAIL;
   auto cursor = std::make_shared<ScriptCursor>(script, defaultElapsed);
-  olc::HeadlessPlatform platform([cursor, frames, keepGoing = std::move(keepGoing)](
-                                      std::uint64_t frame) -> std::optional<olc::FrameSample> {
-    if (frame >= frames || (keepGoing && !keepGoing())) return std::nullopt;
-    return cursor->sampleFor(frame);
-  });
+  olc::HeadlessPlatform platform(
+      [cursor, frames, keepGoing = std::move(keepGoing)](std::uint64_t frame) -> std::optional<olc::FrameSample> {
+        if (frame >= frames || (keepGoing && !keepGoing())) return std::nullopt;
+        return cursor->sampleFor(frame);
+      });
   platform.afterFrame = std::move(afterFrame);
   return app.Start(platform);
 }

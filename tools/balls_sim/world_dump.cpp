@@ -69,7 +69,8 @@ std::optional<WorldDump> parseDump(std::string_view text) {
     const std::optional<std::int32_t> id = exactNumber<std::int32_t>(fields[0]);
     if (!id) return std::nullopt;
     ball.id = *id;
-    float* targets[] = {&ball.x, &ball.y, &ball.vx, &ball.vy, &ball.ax, &ball.ay, &ball.radius, &ball.mass, &ball.gravity};
+    float* targets[] = {&ball.x,  &ball.y,      &ball.vx,   &ball.vy,     &ball.ax,
+                        &ball.ay, &ball.radius, &ball.mass, &ball.gravity};
     for (std::size_t i = 0; i < std::size(targets); ++i) {
       const std::optional<float> value = exactNumber<float>(fields[i + 1]);
       if (!value) return std::nullopt;

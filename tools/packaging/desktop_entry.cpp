@@ -21,16 +21,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string letter(1, configuration->name);
-  const std::string size = std::to_string(configuration->screenWidth) + "\u00d7" +
-                           std::to_string(configuration->screenHeight);
+  const std::string size =
+      std::to_string(configuration->screenWidth) + "\u00d7" + std::to_string(configuration->screenHeight);
   std::ofstream out(argv[2], std::ios::trunc);
   out << "[Desktop Entry]\n"
          "Type=Application\n"
-         "Name=Zuvoz! " << letter << " (" << size << ")\n"
+         "Name=Zuvoz! "
+      << letter << " (" << size
+      << ")\n"
          "GenericName=Physics sandbox\n"
-         "Comment=Balls fall, bounce and pile up on a " << size
+         "Comment=Balls fall, bounce and pile up on a "
+      << size
       << " screen; pull them with the mouse, drop a heavy ball with X, quit with Esc\n"
-         "Exec=balls-" << letter << "\n"
+         "Exec=balls-"
+      << letter
+      << "\n"
          "Icon=balls\n"
          "Terminal=false\n"
          "Categories=Game;Simulation;\n"

@@ -64,7 +64,9 @@ olc::Sprite scaled(const olc::Sprite& picture, const Square& cut, std::int32_t s
           total += weight;
         }
       }
-      const auto channel = [&](int c) { return static_cast<std::uint8_t>(std::clamp(sum[c] / total + 0.5, 0.0, 255.0)); };
+      const auto channel = [&](int c) {
+        return static_cast<std::uint8_t>(std::clamp(sum[c] / total + 0.5, 0.0, 255.0));
+      };
       icon.SetPixel(ox, oy, olc::Pixel(channel(0), channel(1), channel(2), channel(3)));
     }
   }
@@ -81,8 +83,8 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
   if (argc < 5) return fail("usage: make-icon PICTURE.png DUMP.csv OUTPUT-FOLDER SIZE...");
   const std::string pictureBytes = readAll(argv[1]);
-  const std::optional<olc::Sprite> picture = decodePng(
-      std::span(reinterpret_cast<const unsigned char*>(pictureBytes.data()), pictureBytes.size()));
+  const std::optional<olc::Sprite> picture =
+      decodePng(std::span(reinterpret_cast<const unsigned char*>(pictureBytes.data()), pictureBytes.size()));
   if (!picture) return fail(std::string(argv[1]) + ": not a PNG picture");
   const std::optional<WorldDump> dump = parseDump(readAll(argv[2]));
   if (!dump || dump->balls.empty()) return fail(std::string(argv[2]) + ": not a dump with balls");
