@@ -6,9 +6,27 @@
 
 namespace olc {
 
-// The keys the engine tracks.
-enum class Key : std::uint8_t { X, SPACE, ESCAPE };
-inline constexpr std::size_t keyCount = 3;
+// The whole keyboard, named by what a key types or does rather than where it sits: each platform
+// maps its own key codes onto these, and an application asks for the ones it reads.
+// One group of keys a line.
+// clang-format off
+enum class Key : std::uint8_t {
+  NONE,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  K0, K1, K2, K3, K4, K5, K6, K7, K8, K9,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  UP, DOWN, LEFT, RIGHT,
+  SPACE, TAB, SHIFT, CTRL, INS, DEL, HOME, END, PGUP, PGDN,
+  BACK, ESCAPE, RETURN, ENTER, PAUSE, SCROLL,
+  NP0, NP1, NP2, NP3, NP4, NP5, NP6, NP7, NP8, NP9,
+  NP_MUL, NP_DIV, NP_ADD, NP_SUB, NP_DECIMAL,
+  PERIOD, EQUALS, COMMA, MINUS,
+  OEM_1, OEM_2, OEM_3, OEM_4, OEM_5, OEM_6, OEM_7, OEM_8,
+  CAPS_LOCK,
+  ENUM_END
+};
+// clang-format on
+inline constexpr std::size_t keyCount = static_cast<std::size_t>(Key::ENUM_END);
 
 // Mouse buttons, as GetMouse numbers them.
 inline constexpr std::uint32_t leftMouseButton = 0;

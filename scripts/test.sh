@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-dependencies.sh
+bash scripts/check-format.sh
 
 variants=("$@")
 [ ${#variants[@]} -gt 0 ] || variants=(release address thread web)

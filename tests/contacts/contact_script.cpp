@@ -4,9 +4,9 @@ namespace contact_script {
 
 namespace {
 
-constexpr std::size_t leftButton = 0;
-constexpr std::size_t rightButton = 1;
-constexpr std::size_t xKey = 0;  // olc::Key::X
+constexpr std::size_t leftButton = olc::leftMouseButton;
+constexpr std::size_t rightButton = olc::rightMouseButton;
+constexpr auto xKey = static_cast<std::size_t>(olc::Key::X);
 
 olc::FrameSample frame(std::int32_t x, std::int32_t y) {
   olc::FrameSample sample;
