@@ -26,7 +26,7 @@
 #include "tools/balls_sim/input_script.hpp"
 #include "tools/balls_sim/movie_recording.hpp"
 #include "tools/balls_sim/output_target.hpp"
-#if !defined(BALLS_SIM_WITHOUT_PNG)
+#ifdef BALLS_HAVE_PNG
 #include "tools/balls_sim/png_picture.hpp"
 #endif
 #include "tools/balls_sim/run_summary.hpp"
@@ -140,7 +140,7 @@ std::variant<SimOptions, int> readCommandLine(int argc, char** argv) {
   if (const auto* error = std::get_if<std::string>(&commandLine)) return *usageError(*error);
   SimOptions options = std::get<SimOptions>(std::move(commandLine));
   if (auto clash = findOutputPathClash(outputPaths(options))) return *usageError(*clash);
-#if defined(BALLS_SIM_WITHOUT_PNG)
+#ifndef BALLS_HAVE_PNG
   if (options.picturePath) {
     std::cerr << "balls-sim: --picture is not available in this build, which has no PNG library "
                  "(the WebAssembly one); use the native balls-sim for pictures\n";
@@ -210,7 +210,7 @@ void reportUnusedEvents(const InputScript& script, const std::string& scriptPath
 Exit writeOutputs(const BallPhysics& app, Outputs& outputs, MovieRecording* movie) {
   std::vector<std::pair<OutputTarget*, std::string>> contents;
   if (outputs.dump) contents.emplace_back(&*outputs.dump, formatDump(app));
-#if !defined(BALLS_SIM_WITHOUT_PNG)
+#ifdef BALLS_HAVE_PNG
   if (outputs.picture) {
     std::vector<unsigned char> png;
     try {
