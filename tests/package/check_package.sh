@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a Release build folder into a temporary folder of its own, checks
-# its metadata and file list, unpacks it there and runs what it holds: balls-sim on a short run,
-# balls-A without a display (its one-line message, status 1), the menu entries and the manual page.
+# its metadata and file list, runs lintian on it (no error, no warning), unpacks it there and runs
+# what it holds: balls-sim on a short run, balls-A without a display (its one-line message,
+# status 1), the menu entries and the manual pages.
 #   bash tests/package/check_package.sh BUILD-FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -28,7 +29,9 @@ info=$(dpkg-deb -I "$deb")
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = balls ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project's is $version"
-[ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
+[ "$(field Section)" = education ] || fail "Section is '$(field Section)'"
+maintainer=$(sed -n 's/^BALLS_PACKAGE_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer is '$(field Maintainer)', the build's is '$maintainer'"
 depends=$(field Depends)
 # Found by dpkg-shlibdeps from the libraries the programs link; a dependency typed by hand or a
 # missing one shows here.
@@ -40,14 +43,26 @@ for library in "${libraries[@]}"; do
 done
 grep -q 'Description: ' <<<"$info" || fail "no Description in: $info"
 
+# Debian's own checks of a binary package: files, fields, copyright, changelog, manual pages,
+# hardening of the programs. Any error or warning fails; the informational tags are left to
+# whoever wants them (`lintian -I`).
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-dependencies.sh installs it)"
+lint=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) || fail "lintian finds errors or warnings: $lint"
+lint=$(grep -v '^running with root privileges' <<<"$lint" || true)
+[ -z "$lint" ] || fail "lintian says: $lint"
+
 list=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-expected=(./usr/bin/balls-sim ./usr/share/man/man1/balls-sim.1.gz ./usr/share/doc/balls/README.md)
-for picture in pile.png movie.gif frame-vs-balls.png; do
-  expected+=("./usr/share/doc/balls/docs/$picture")
+source=$(sed -n 's/^balls_SOURCE_DIR:STATIC=//p' "$build/CMakeCache.txt")
+expected=(./usr/bin/balls-sim ./usr/share/man/man1/balls-sim.1.gz ./usr/share/doc/balls/README.md
+  ./usr/share/doc/balls/copyright ./usr/share/doc/balls/changelog.gz)
+# The manual's pages beside README, with every picture they show.
+for page in "$source"/docs/*.md "$source"/docs/*.png "$source"/docs/*.gif; do
+  expected+=("./usr/share/doc/balls/docs/$(basename "$page")")
 done
 configurations=$(sed -n 's/^BALLS_CONFIGURATIONS:STRING=//p' "$build/CMakeCache.txt" | tr ';' ' ')
 for configuration in $configurations; do
-  expected+=("./usr/bin/balls-$configuration" "./usr/share/applications/balls-$configuration.desktop")
+  expected+=("./usr/bin/balls-$configuration" "./usr/share/applications/balls-$configuration.desktop"
+    "./usr/share/man/man1/balls-$configuration.1.gz")
 done
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/balls.png")
@@ -95,12 +110,31 @@ if [[ " $configurations " == *" A "* ]]; then
   grep -qx 'Name=Zuvoz! A (1160×660)' "$root/usr/share/applications/balls-A.desktop" || fail "balls-A.desktop does not name 1160×660"
 fi
 
-# The manual page covers what it promises.
+# The manual pages cover what they promise, and are dated by the changelog's newest entry.
+released=$(gzip -dc "$root/usr/share/doc/balls/changelog.gz" | sed -n 's/^ -- .*>  [A-Z][a-z]*, \(.*\) [0-9:]* [-+][0-9]*$/\1/p' | head -1)
+[ -n "$released" ] || fail "the changelog's newest entry has no date"
+released=$(date -u -d "$released" +%F)
 manual=$(gzip -dc "$root/usr/share/man/man1/balls-sim.1.gz")
 for section in OPTIONS 'SCRIPT LANGUAGE' 'DUMP FORMAT' 'EXIT STATUS'; do
   grep -qx ".SH $section" <<<"$manual" || fail "the manual page has no $section section"
 done
+grep -qx ".TH BALLS-SIM 1 \"$released\" \"balls $version\" \"User Commands\"" <<<"$manual" \
+  || fail "balls-sim(1) is headed $(head -1 <<<"$manual")"
+for configuration in $configurations; do
+  manual=$(gzip -dc "$root/usr/share/man/man1/balls-$configuration.1.gz")
+  grep -qx ".TH BALLS-$configuration 1 \"$released\" \"balls $version\" \"User Commands\"" <<<"$manual" \
+    || fail "balls-$configuration(1) is headed $(head -1 <<<"$manual")"
+  for section in NAME SYNOPSIS CONTROLS 'EXIT STATUS'; do
+    grep -qx ".SH $section" <<<"$manual" || fail "balls-$configuration(1) has no $section section"
+  done
+  grep -q "^balls-$configuration \\\\- .*configuration $configuration)$" <<<"$manual" \
+    || fail "balls-$configuration(1) does not name its configuration"
+done
 if command -v man >/dev/null; then
   man -l "$root/usr/share/man/man1/balls-sim.1.gz" 2>&1 | grep -q -- '--config' || fail "man cannot show the manual page"
+  for configuration in $configurations; do
+    man -l "$root/usr/share/man/man1/balls-$configuration.1.gz" 2>&1 | grep -q 'Esc' \
+      || fail "man cannot show balls-$configuration(1)"
+  done
 fi
 echo "check_package: $(basename "$deb") is complete; Depends: $depends"
