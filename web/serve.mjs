@@ -102,7 +102,7 @@ function requestedNames(target) {
   return names.filter((name) => name !== '');
 }
 
-// Opens the file the names lead to, or says why not: {handle, size} or {status, text}.
+// Opens the file the names lead to, or says why not: {handle, size, type} or {status, text}.
 async function openInside(names) {
   let real;
   try {
