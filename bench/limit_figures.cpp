@@ -1,14 +1,19 @@
 #include "bench/limit_figures.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "app/ball_physics.hpp"
+#include "sim/contact_kernel.hpp"
+#include "sim/contact_neighbours.hpp"
 #include "sim/contact_pass.hpp"
 #include "sim/reference_step.hpp"
 #include "sim/response_pass.hpp"
+#include "sim/worker_placement.hpp"
 
 namespace {
 
@@ -62,13 +67,49 @@ FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchW
 struct WarmRound {
   double contactMs = 0;
   double responseMs = 0;
+  double kernelMs = 0;
+  double kernelContactMs = 0;  // the warm pass on the sub-steps the kernel was timed on
 };
+
+// The simplest exact contact pass on the neighbour lists: ball after ball in index order, each
+// against its list, with the double loop's own test. While the lists hold it gives the pairs and
+// centres of the double loop, and so of the fast pass.
+void oneByOneOnLists(std::vector<Ball>& balls, const ContactNeighbours& lists, std::vector<CollisionPair>& pairList) {
+  const auto count = static_cast<std::uint32_t>(balls.size());
+  for (std::uint32_t p = 0; p < count; ++p) {
+    for (std::uint32_t k = lists.start[p]; k < lists.start[p + 1]; ++k) {
+      testAndSeparate(balls[p], balls[lists.balls[k]], pairList);
+    }
+  }
+}
+
+// Whether the kernel's pairs and centres are bit for bit those of the fast pass.
+bool sameBits(const std::vector<Ball>& kernelBalls, const std::vector<CollisionPair>& kernelPairs,
+              const std::vector<Ball>& passBalls, const std::vector<CollisionPair>& passPairs) {
+  if (kernelPairs.size() != passPairs.size() || kernelBalls.size() != passBalls.size()) return false;
+  for (std::size_t i = 0; i < kernelPairs.size(); ++i) {
+    if (kernelPairs[i].first - kernelBalls.data() != passPairs[i].first - passBalls.data() ||
+        kernelPairs[i].second - kernelBalls.data() != passPairs[i].second - passBalls.data()) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < kernelBalls.size(); ++i) {
+    if (std::bit_cast<std::uint32_t>(kernelBalls[i].x) != std::bit_cast<std::uint32_t>(passBalls[i].x) ||
+        std::bit_cast<std::uint32_t>(kernelBalls[i].y) != std::bit_cast<std::uint32_t>(passBalls[i].y)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // One frame of the reference sub-step on this thread. Each sub-step's contact pass is made once,
 // then made again at once on a copy of the state it started from (the balls and the kept lists)
 // and timed: the pass with its data in this core's caches and its branches just seen. Then every
 // pair's response is timed in index order, on a copy of the velocities, before the reference
-// step resolves them for real.
+// step resolves them for real. The one-by-one kernel is timed on the same starting centres and
+// the lists the pass ran on, twice in a row as the pass is, and its result checked against the
+// pass's; a difference ends the run. A sub-step whose pass left the lists (a ball left its skin)
+// is left out of the kernel's figure and of the pass's figure that it is compared with.
 WarmRound warmPasses(const BuildConfiguration& configuration, const BenchWorld& start) {
   World world(configuration);
   world.ballList = start.balls;
@@ -80,6 +121,8 @@ WarmRound warmPasses(const BuildConfiguration& configuration, const BenchWorld& 
   std::vector<Ball> ballsBefore;
   SubStepScratch scratchBefore;
   std::vector<Ball> velocitiesBefore;
+  std::vector<Ball> kernelBalls;
+  std::vector<CollisionPair> kernelPairs;
   const auto timedContactPass = [&](World& w, std::vector<CollisionPair>& pairList) {
     ballsBefore = w.ballList;
     scratchBefore = w.scratch;
@@ -89,7 +132,24 @@ WarmRound warmPasses(const BuildConfiguration& configuration, const BenchWorld& 
     w.scratch = scratchBefore;
     const auto contactStart = ProfileClock::now();
     contactPass(w, pairList);
-    round.contactMs += milliseconds(nanosecondsSince(contactStart));
+    const double contactMs = milliseconds(nanosecondsSince(contactStart));
+    round.contactMs += contactMs;
+    const ContactNeighbours& lists = w.scratch.contacts.neighbours;
+    if (lists.valid && !w.ballList.empty()) {
+      round.kernelContactMs += contactMs;
+      for (int time = 0; time < 2; ++time) {
+        kernelBalls = ballsBefore;
+        kernelPairs.clear();
+        kernelPairs.reserve(pairList.size());
+        const auto kernelStart = ProfileClock::now();
+        oneByOneOnLists(kernelBalls, lists, kernelPairs);
+        if (time == 1) round.kernelMs += milliseconds(nanosecondsSince(kernelStart));
+      }
+      if (!sameBits(kernelBalls, kernelPairs, w.ballList, pairList)) {
+        std::fprintf(stderr, "the one-by-one kernel and the contact pass disagree in %c\n", configuration.name);
+        std::exit(1);
+      }
+    }
     velocitiesBefore = w.ballList;
     const auto responseStart = ProfileClock::now();
     for (std::size_t i = 0; i < pairList.size(); ++i) resolvePair(pairList, i);
@@ -107,10 +167,17 @@ std::map<std::pair<char, WorldKind>, LimitFigures> limitResults;
 }  // namespace
 
 LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds) {
-  std::vector<double> floors, frames, motions, inFrame, warm, inOrder, workers, retested, frameRatios, boundRatios;
+  std::vector<double> floors, frames, motions, inFrame, warm, inOrder, workers, retested, frameRatios, boundRatios, fs,
+      kernels, kernelRatios, unplacedFrames, unplacedContact;
   for (int round = 0; round < rounds; ++round) {
     const FrameRound empty = sixWorkerFrames(configuration, benchWorld(configuration, WorldKind::empty));
     const FrameRound full = sixWorkerFrames(configuration, benchWorld(configuration, kind));
+    const ContactWorkerPlacement placement = contactWorkerPlacement();
+    setContactWorkerPlacement(ContactWorkerPlacement::scheduler);
+    const FrameRound unplaced = sixWorkerFrames(configuration, benchWorld(configuration, kind));
+    setContactWorkerPlacement(placement);
+    unplacedFrames.push_back(unplaced.frameMs);
+    unplacedContact.push_back(unplaced.contactMs);
     const WarmRound passes = warmPasses(configuration, benchWorld(configuration, kind));
     floors.push_back(empty.frameMs);
     frames.push_back(full.frameMs);
@@ -121,11 +188,16 @@ LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kin
     workers.push_back(full.responseMs - empty.responseMs);
     retested.push_back(full.retestedBalls);
     frameRatios.push_back(full.frameMs / empty.frameMs);
-    boundRatios.push_back((empty.frameMs + full.motionMs + passes.contactMs + passes.responseMs) / empty.frameMs);
+    const double bounds = empty.frameMs + full.motionMs + passes.contactMs + passes.responseMs;
+    boundRatios.push_back(bounds / empty.frameMs);
+    fs.push_back(full.frameMs / bounds);
+    kernels.push_back(passes.kernelMs);
+    kernelRatios.push_back(passes.kernelContactMs / passes.kernelMs);
   }
-  LimitFigures figures{spreadOf(floors),      spreadOf(frames),     spreadOf(motions), spreadOf(inFrame),
-                       spreadOf(warm),        spreadOf(inOrder),    spreadOf(workers), spreadOf(retested),
-                       spreadOf(frameRatios), spreadOf(boundRatios)};
+  LimitFigures figures{spreadOf(floors),  spreadOf(frames),   spreadOf(unplacedFrames), spreadOf(unplacedContact),
+                       spreadOf(motions), spreadOf(inFrame),  spreadOf(warm),           spreadOf(inOrder),
+                       spreadOf(workers), spreadOf(retested), spreadOf(frameRatios),    spreadOf(boundRatios),
+                       spreadOf(fs),      spreadOf(kernels),  spreadOf(kernelRatios)};
   limitResults[{configuration.name, kind}] = figures;
   return figures;
 }
@@ -134,8 +206,9 @@ void measureLimits(int rounds) {
   for (const BuildConfiguration& configuration : allConfigurations) {
     for (const WorldKind kind : {WorldKind::settled, WorldKind::heavy}) {
       const LimitFigures f = measureLimit(configuration, kind, rounds);
-      std::fprintf(stderr, "limit %c/%s: frame / floor %.2f, sum of bounds / floor %.2f\n", configuration.name,
-                   worldName(kind), f.frameOverFloor.median, f.boundsOverFloor.median);
+      std::fprintf(stderr, "limit %c/%s: F %.2f, warm contact / one-by-one kernel %.2f, frame / floor %.2f\n",
+                   configuration.name, worldName(kind), f.frameOverBounds.median, f.contactOverKernel.median,
+                   f.frameOverFloor.median);
     }
   }
 }
@@ -144,10 +217,12 @@ void printLimitTable(std::FILE* out) {
   if (limitResults.empty()) return;
   std::fprintf(
       out,
-      "| conf. | world | floor ms | frame ms | motion | in-frame contact | warm contact | in-frame / warm | "
+      "| conf. | world | F | warm contact / one-by-one kernel | one-by-one kernel | floor ms | frame ms | frame, "
+      "contact worker left to the scheduler | in-frame contact there | motion | in-frame contact | warm contact | "
+      "in-frame / warm | "
       "response in index order, 1 thread | response, 4 workers, above the empty world's | balls tested again / pass | "
       "frame / floor | sum of bounds / floor |\n");
-  std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   const auto cell = [out](const Spread& s, const char* format) {
     std::fprintf(out, " ");
     std::fprintf(out, format, s.median);
@@ -159,8 +234,13 @@ void printLimitTable(std::FILE* out) {
   };
   for (const auto& [key, f] : limitResults) {
     std::fprintf(out, "| %c | %s |", key.first, worldName(key.second));
+    cell(f.frameOverBounds, "%.2f");
+    cell(f.contactOverKernel, "%.2f");
+    cell(f.oneByOneKernelMs, "%.2f");
     cell(f.floorMs, "%.2f");
     cell(f.frameMs, "%.2f");
+    cell(f.frameUnplacedMs, "%.2f");
+    cell(f.inFrameContactUnplacedMs, "%.2f");
     cell(f.motionMs, "%.2f");
     cell(f.inFrameContactMs, "%.2f");
     cell(f.warmContactMs, "%.2f");

@@ -16,8 +16,12 @@ struct Spread {
 };
 
 struct LimitFigures {
-  Spread floorMs;            // a frame of the empty world: six thread starts and joins per sub-step
-  Spread frameMs;            // a frame of this world, six workers per sub-step
+  Spread floorMs;  // a frame of the empty world: six thread starts and joins per sub-step
+  Spread frameMs;  // a frame of this world, six workers per sub-step
+  // The same frames with the contact worker left to the scheduler, and the contact worker's own
+  // time in them: what keeping it on one core changes, from the same rounds.
+  Spread frameUnplacedMs;
+  Spread inFrameContactUnplacedMs;
   Spread motionMs;           // the integration worker's own time, per frame
   Spread inFrameContactMs;   // the contact worker's own time in those frames, after its wait for the motion
   Spread warmContactMs;      // the same passes run again at once on one thread, on a copy of the same state
@@ -28,12 +32,21 @@ struct LimitFigures {
   Spread retestedBalls;  // per contact pass in the frames: balls whose predicted tests were made again
   Spread frameOverFloor;
   Spread boundsOverFloor;  // (floor + motion + warm contact + response in index order) / floor
+  // F = frame / (floor + motion + warm contact + response in index order): what the frame pays
+  // beyond each pass at its warm one-thread cost within the floor of six thread starts and joins.
+  // Unlike frame / floor it does not move with what a thread start costs on the machine.
+  Spread frameOverBounds;
+  // The plainest exact pass on the same lists: every ball after another, each test on the ball
+  // records as the double loop makes it, timed on the same state as the warm contact pass and
+  // checked against it bit for bit.
+  Spread oneByOneKernelMs;
+  Spread contactOverKernel;  // warm contact / that kernel
 };
 
 // `rounds` rounds on `kind`, every figure per frame of 1/60 s.
 LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds);
 
-// The table of README.md's "limit" section, one row per configuration and world measured.
+// The table of docs/speed.md's frame against its bounds, one row per configuration and world measured.
 void printLimitTable(std::FILE* out);
 
 // Measures every configuration on the settled pile and on the pile with heavy balls.

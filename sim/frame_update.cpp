@@ -7,6 +7,7 @@
 #include "sim/contact_pass.hpp"
 #include "sim/integration_pass.hpp"
 #include "sim/response_order.hpp"
+#include "sim/worker_placement.hpp"
 #include "sim/worker_thread.hpp"
 
 std::array<std::int32_t, responseWorkerCount> chunkCounts(std::int32_t pairCount) {
@@ -39,6 +40,7 @@ void subStep(World& world, const FrameInput& input, float elapsed) {
       motionDone.store(true, std::memory_order_release);
     });
     WorkerThread contactWorker = startWorker([&world, &pairList, &motionDone, &contactTime] {
+      placeContactWorker();
       // The motion takes microseconds: poll for its end, yielding so that on a busy machine the
       // integration worker can run, rather than sleep and wait for a wake-up call.
       while (!motionDone.load(std::memory_order_acquire)) std::this_thread::yield();

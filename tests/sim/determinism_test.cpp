@@ -6,6 +6,7 @@
 
 #include "scene/starting_field.hpp"
 #include "sim/reference_step.hpp"
+#include "sim/worker_placement.hpp"
 #include "tests/sim/scripted_world.hpp"
 #include "tests/support/world_run.hpp"
 
@@ -118,6 +119,21 @@ TEST(Determinism, WorkersGiveTheBitsOfOneThreadInIndexOrder) {
     EXPECT_EQ(actual.hashes, expected.hashes)
         << "run " << repeat << " departs at frame " << firstDifference(actual.hashes, expected.hashes);
   }
+}
+
+// The contact worker kept on one core, as on a machine with enough cores, and left to the
+// scheduler, as on one with fewer: whatever this machine has, both give the bits of one thread.
+TEST(Determinism, EveryPlacementOfTheContactWorkerGivesTheBitsOfOneThread) {
+  constexpr std::int32_t frames = sanitized ? 6 : 40;
+  const Trace expected = referenceTraceOf(configurationB, script(frames));
+  const ContactWorkerPlacement before = contactWorkerPlacement();
+  for (const ContactWorkerPlacement placement : {ContactWorkerPlacement::oneCore, ContactWorkerPlacement::scheduler}) {
+    setContactWorkerPlacement(placement);
+    const Trace actual = traceOf(configurationB, script(frames));
+    EXPECT_EQ(actual.hashes, expected.hashes) << "placement " << static_cast<int>(placement) << " departs at frame "
+                                              << firstDifference(actual.hashes, expected.hashes);
+  }
+  setContactWorkerPlacement(before);
 }
 
 TEST(Determinism, FirstFramesOfTheOtherConfigurationsMatchOneThread) {
