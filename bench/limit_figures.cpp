@@ -168,16 +168,16 @@ std::map<std::pair<char, WorldKind>, LimitFigures> limitResults;
 
 LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds) {
   std::vector<double> floors, frames, motions, inFrame, warm, inOrder, workers, retested, frameRatios, boundRatios, fs,
-      kernels, kernelRatios, unplacedFrames, unplacedContact;
+      kernels, kernelRatios, oneCoreFrames, oneCoreContact;
   for (int round = 0; round < rounds; ++round) {
     const FrameRound empty = sixWorkerFrames(configuration, benchWorld(configuration, WorldKind::empty));
     const FrameRound full = sixWorkerFrames(configuration, benchWorld(configuration, kind));
     const ContactWorkerPlacement placement = contactWorkerPlacement();
-    setContactWorkerPlacement(ContactWorkerPlacement::scheduler);
-    const FrameRound unplaced = sixWorkerFrames(configuration, benchWorld(configuration, kind));
+    setContactWorkerPlacement(ContactWorkerPlacement::oneCore);
+    const FrameRound oneCore = sixWorkerFrames(configuration, benchWorld(configuration, kind));
     setContactWorkerPlacement(placement);
-    unplacedFrames.push_back(unplaced.frameMs);
-    unplacedContact.push_back(unplaced.contactMs);
+    oneCoreFrames.push_back(oneCore.frameMs);
+    oneCoreContact.push_back(oneCore.contactMs);
     const WarmRound passes = warmPasses(configuration, benchWorld(configuration, kind));
     floors.push_back(empty.frameMs);
     frames.push_back(full.frameMs);
@@ -194,9 +194,9 @@ LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kin
     kernels.push_back(passes.kernelMs);
     kernelRatios.push_back(passes.kernelContactMs / passes.kernelMs);
   }
-  LimitFigures figures{spreadOf(floors),  spreadOf(frames),   spreadOf(unplacedFrames), spreadOf(unplacedContact),
-                       spreadOf(motions), spreadOf(inFrame),  spreadOf(warm),           spreadOf(inOrder),
-                       spreadOf(workers), spreadOf(retested), spreadOf(frameRatios),    spreadOf(boundRatios),
+  LimitFigures figures{spreadOf(floors),  spreadOf(frames),   spreadOf(oneCoreFrames), spreadOf(oneCoreContact),
+                       spreadOf(motions), spreadOf(inFrame),  spreadOf(warm),          spreadOf(inOrder),
+                       spreadOf(workers), spreadOf(retested), spreadOf(frameRatios),   spreadOf(boundRatios),
                        spreadOf(fs),      spreadOf(kernels),  spreadOf(kernelRatios)};
   limitResults[{configuration.name, kind}] = figures;
   return figures;
@@ -239,8 +239,8 @@ void printLimitTable(std::FILE* out) {
     cell(f.oneByOneKernelMs, "%.2f");
     cell(f.floorMs, "%.2f");
     cell(f.frameMs, "%.2f");
-    cell(f.frameUnplacedMs, "%.2f");
-    cell(f.inFrameContactUnplacedMs, "%.2f");
+    cell(f.frameOneCoreMs, "%.2f");
+    cell(f.inFrameContactOneCoreMs, "%.2f");
     cell(f.motionMs, "%.2f");
     cell(f.inFrameContactMs, "%.2f");
     cell(f.warmContactMs, "%.2f");

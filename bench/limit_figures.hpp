@@ -18,10 +18,10 @@ struct Spread {
 struct LimitFigures {
   Spread floorMs;  // a frame of the empty world: six thread starts and joins per sub-step
   Spread frameMs;  // a frame of this world, six workers per sub-step
-  // The same frames with the contact worker left to the scheduler, and the contact worker's own
-  // time in them: what keeping it on one core changes, from the same rounds.
-  Spread frameUnplacedMs;
-  Spread inFrameContactUnplacedMs;
+  // The same frames with the contact worker kept on one core, and the contact worker's own time
+  // in them: what that placement changes, from the same rounds.
+  Spread frameOneCoreMs;
+  Spread inFrameContactOneCoreMs;
   Spread motionMs;           // the integration worker's own time, per frame
   Spread inFrameContactMs;   // the contact worker's own time in those frames, after its wait for the motion
   Spread warmContactMs;      // the same passes run again at once on one thread, on a copy of the same state

@@ -14,9 +14,7 @@
 
 namespace {
 
-constexpr unsigned subStepWorkers = 6;  // the integration and contact workers, four response workers
-
-std::atomic<ContactWorkerPlacement> placementSetting{ContactWorkerPlacement::automatic};
+std::atomic<ContactWorkerPlacement> placementSetting{ContactWorkerPlacement::scheduler};
 
 #if BALLS_CAN_PLACE_THREADS
 // The last core this process may run on, chosen the first time it is asked for: a fixed one, so
@@ -54,11 +52,9 @@ ContactWorkerPlacement contactWorkerPlacement() { return placementSetting.load(s
 
 int contactWorkerCore() {
 #if BALLS_CAN_PLACE_THREADS
-  const ContactWorkerPlacement placement = contactWorkerPlacement();
-  if (placement == ContactWorkerPlacement::scheduler) return -1;
+  if (contactWorkerPlacement() == ContactWorkerPlacement::scheduler) return -1;
   unsigned allowed = 0;
   const int core = chosenCore(allowed);
-  if (placement == ContactWorkerPlacement::automatic && allowed < subStepWorkers) return -1;
   return allowed > 1 ? core : -1;
 #else
   return -1;

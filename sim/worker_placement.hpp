@@ -2,14 +2,13 @@
 
 // Where the contact worker of each sub-step runs. The worker is a fresh thread every sub-step;
 // left to the scheduler it lands on whatever core is free, whose branch history and caches hold
-// other work, and its pass costs more than the same pass run again at once. Kept on one core, it
-// finds there what the last sub-step's contact worker left. The core is chosen once, and only on
-// a machine with at least as many cores as the sub-step has workers, so that the other workers
-// of the sub-step never queue behind it.
+// other work, and its pass costs more than the same pass run again at once. Kept on one core
+// (chosen once: the last the process may use), it finds there what the last sub-step's contact
+// worker left, but it also waits behind whatever else that core runs: on a loaded machine that
+// made the frame slower in every configuration, so the scheduler places it unless this is set.
 enum class ContactWorkerPlacement {
-  automatic,  // one core where the machine has enough of them and the system lets threads be placed
   scheduler,  // wherever the scheduler puts it
-  oneCore,    // one core, whatever the number of cores (for tests and measurements)
+  oneCore,    // on one core, where the system lets threads be placed and the process has two or more
 };
 
 void setContactWorkerPlacement(ContactWorkerPlacement placement);

@@ -121,8 +121,8 @@ TEST(Determinism, WorkersGiveTheBitsOfOneThreadInIndexOrder) {
   }
 }
 
-// The contact worker kept on one core, as on a machine with enough cores, and left to the
-// scheduler, as on one with fewer: whatever this machine has, both give the bits of one thread.
+// The contact worker kept on one core (what the benchmark measures against the default) and left
+// to the scheduler: both give the bits of one thread, whatever cores this machine has.
 TEST(Determinism, EveryPlacementOfTheContactWorkerGivesTheBitsOfOneThread) {
   constexpr std::int32_t frames = sanitized ? 6 : 40;
   const Trace expected = referenceTraceOf(configurationB, script(frames));
