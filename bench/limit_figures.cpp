@@ -218,7 +218,7 @@ void printLimitTable(std::FILE* out) {
   std::fprintf(
       out,
       "| conf. | world | F | warm contact / one-by-one kernel | one-by-one kernel | floor ms | frame ms | frame, "
-      "contact worker left to the scheduler | in-frame contact there | motion | in-frame contact | warm contact | "
+      "contact worker kept on one core | in-frame contact there | motion | in-frame contact | warm contact | "
       "in-frame / warm | "
       "response in index order, 1 thread | response, 4 workers, above the empty world's | balls tested again / pass | "
       "frame / floor | sum of bounds / floor |\n");

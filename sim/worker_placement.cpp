@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <pthread.h>
