@@ -1,7 +1,9 @@
 #include "tests/tool/tool_process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,17 +37,59 @@ ToolProcess startTool(const std::vector<std::string>& arguments, const std::stri
   return {child, outPath, errPath};
 }
 
-ToolRun finishTool(const ToolProcess& process) {
+ToolRun finishTool(const ToolProcess& process) { return finishToolWithSignal(process).run; }
+
+ToolEnd finishToolWithSignal(const ToolProcess& process) {
   int status = 0;
   while (::waitpid(process.pid, &status, 0) < 0) {
   }
-  ToolRun run;
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(process.outPath);
-  run.err = readFile(process.errPath);
+  ToolEnd end;
+  end.run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  end.run.out = readFile(process.outPath);
+  end.run.err = readFile(process.errPath);
   ::unlink(process.outPath.c_str());
   ::unlink(process.errPath.c_str());
-  return run;
+  return end;
+}
+
+ToolProcess startToolWith(const std::vector<std::string>& arguments, const std::string& folder,
+                          const ChildSetup& setup) {
+  const std::string program = BALLS_SIM_PATH;
+  const std::string outPath = folder + ".stdout";
+  const std::string errPath = folder + ".stderr";
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  // The test process has threads: between fork and exec the child makes only async-signal-safe
+  // calls, on what was prepared here.
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("cannot fork");
+  if (child == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(120);
+    if (::chdir(folder.c_str()) != 0) ::_exit(121);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (setup.fileSizeLimit) {
+      const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
+    }
+    if (setup.addressSpaceLimit) {
+      const rlimit limit{*setup.addressSpaceLimit, *setup.addressSpaceLimit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(123);
+    }
+    if (setup.umask) ::umask(*setup.umask);
+    if (setup.group && (::setgroups(0, nullptr) != 0 || ::setgid(*setup.group) != 0)) ::_exit(124);
+    if (setup.user && ::setuid(*setup.user) != 0) ::_exit(125);
+    ::execve(program.c_str(), argv.data(), environ);
+    ::_exit(127);
+  }
+  return {child, outPath, errPath};
 }
 
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder) {

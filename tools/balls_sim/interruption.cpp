@@ -15,7 +15,7 @@ std::array<std::atomic<const char*>, temporaryCapacity> temporaries{};
 
 // Asked to stop: the signals whose default action ends the process and that do not mean the
 // process itself went wrong. Real-time signals end it too by default.
-constexpr int stopSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+constexpr int stopSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
                                SIGXCPU, SIGPOLL, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
 constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -151,21 +150,6 @@ olc::HeadlessPlatform::FrameObserver progressBar(const SimOptions& options, std:
   };
 }
 
-// A frame that handed on a time the program never sees, or a world that went wrong, could carry
-// a ball to infinity or NaN; such an end state is not a result.
-void checkEveryBallIsFinite(const BallPhysics& app) {
-  for (const Ball& ball : app.world.ballList) {
-    for (float value : {ball.x, ball.y, ball.vx, ball.vy, ball.ax, ball.ay}) {
-      if (!std::isfinite(value)) {
-        throw fileError("the run failed: ball " + std::to_string(ball.id) + " is no longer finite after " +
-                        std::to_string(app.world.profile.frames) + " frames (x " + dumpFloat(ball.x) + ", y " +
-                        dumpFloat(ball.y) + ", vx " + dumpFloat(ball.vx) + ", vy " + dumpFloat(ball.vy) +
-                        "); nothing written");
-      }
-    }
-  }
-}
-
 void runSimulation(const SimOptions& options, const InputScript& script, BallPhysics& app, MovieRecording* movie) {
   std::string shownProgress;
   olc::HeadlessPlatform::FrameObserver afterFrame = progressBar(options, shownProgress);
@@ -175,7 +159,7 @@ void runSimulation(const SimOptions& options, const InputScript& script, BallPhy
   if (options.progress) std::cerr << '\r' << progressLine(app.world.profile.frames, options.frames) << '\n';
   if (result != olc::OK) throw fileError("the run failed: " + app.LastError());
   if (interruptRequested()) throw interruptedError(app.world.profile.frames);
-  checkEveryBallIsFinite(app);
+  requireFiniteBalls(app.world.ballList, app.world.profile.frames);
 }
 
 // Events for frames that never ran (the script goes on past --frames, or ESC ended the run)
