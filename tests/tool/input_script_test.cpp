@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "'5.00000048' is longer than the longest elapsed time, 5 seconds"},
         Refusal{"ElapsedThatOverflowsTheRun", "1 elapsed 3.4028235e38\n", 1, "is longer than the longest elapsed"},
         // Whatever a field holds is quoted with escapes and cut, never echoed raw.
-        Refusal{"ControlBytesAreEscaped", std::string("0 move \x1b[2J\0\x7f\xff' 1\n", 21), 1,
+        Refusal{"ControlBytesAreEscaped", std::string("0 move \x1b[2J\0\x7f\xff' 1\n", 18), 1,
                 "'\\x1b[2J\\0\\x7f\\xff\\'' is not a pixel coordinate"},
         Refusal{"ALongFieldIsCut", "0 press " + std::string(1 << 20, 'k') + "\n", 1,
                 "unknown control '" + std::string(64, 'k') + "'... (left"},

@@ -143,9 +143,8 @@ TEST(BallsSimSafety, EverySignalThatEndsARunLeavesNoTemporary) {
 // first. (SIGABRT: the sanitizers keep their own handlers for the memory faults.)
 TEST(BallsSimSafety, AFaultEndsTheProcessButRemovesItsTemporariesFirst) {
   TempFolder folder;
-  const ToolProcess process =
-      startToolWith({"--config", "B", "--frames", "1000000", "--dump", "d.csv", "--picture", "p.png"},
-                    folder.path.string(), {});
+  const ToolProcess process = startToolWith(
+      {"--config", "B", "--frames", "1000000", "--dump", "d.csv", "--picture", "p.png"}, folder.path.string(), {});
   ASSERT_TRUE(waitFor([&] { return folder.entries().size() == 2; })) << "the run never got under way";
   ASSERT_EQ(::kill(process.pid, SIGABRT), 0);
   const ToolEnd end = finishToolWithSignal(process);
@@ -179,9 +178,8 @@ TEST(BallsSimSafety, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporary) {
   writeFile(folder.file("d.csv"), "old\n");
   ChildSetup limited;
   limited.fileSizeLimit = 4096;  // C's dump is some 160 kB
-  const ToolEnd end =
-      finishToolWithSignal(startToolWith({"--config", "C", "--frames", "0", "--dump", "d.csv"}, folder.path.string(),
-                                         limited));
+  const ToolEnd end = finishToolWithSignal(
+      startToolWith({"--config", "C", "--frames", "0", "--dump", "d.csv"}, folder.path.string(), limited));
   EXPECT_EQ(end.signal, 0);
   EXPECT_EQ(end.run.exitStatus, 1);
   EXPECT_EQ(end.run.err, "balls-sim: d.csv: File too large\n");
@@ -224,8 +222,8 @@ TEST(BallsSimSafety, AnElapsedTimeAboveTheBoundIsRefused) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"s.txt"});
   }
   // The bound itself is a time like any other.
-  const ToolRun run = runTool({"--config", "B", "--frames", "3", "--elapsed", "5", "--dump", "d.csv"},
-                              folder.path.string());
+  const ToolRun run =
+      runTool({"--config", "B", "--frames", "3", "--elapsed", "5", "--dump", "d.csv"}, folder.path.string());
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(readFile(folder.file("d.csv")).find("nan"), std::string::npos);
 }
@@ -258,8 +256,7 @@ TEST(BallsSimSafety, AScriptBeyondTheBoundIsRefusedAndMemoryThatRunsOutIsStatusO
       }
       ::close(fd);
     });
-    const ToolRun run =
-        runTool({"--config", "A", "--frames", "0", "--script", "endless.script"}, folder.path.string());
+    const ToolRun run = runTool({"--config", "A", "--frames", "0", "--script", "endless.script"}, folder.path.string());
     writer.join();
     EXPECT_EQ(run.exitStatus, 2) << run.err;
     EXPECT_EQ(run.err, "balls-sim: endless.script: the script is longer than 64 MiB, the most balls-sim reads\n");
@@ -286,7 +283,7 @@ TEST(BallsSimSafety, AScriptsFieldsAreQuotedWithEscapesAndCut) {
     std::string err;
   };
   const Case cases[] = {
-      {std::string("0 move \x1b]0;owned\x07\0 1\n", 20),
+      {std::string("0 move \x1b]0;owned\x07\0 1\n", 21),
        "s.txt:1: '\\x1b]0;owned\\x07\\0' is not a pixel coordinate (a whole number)\n"},
       {"0 " + std::string(1 << 20, 'v') + "\n",
        "s.txt:1: unknown event '" + std::string(64, 'v') + "'... (move, press, release or elapsed)\n"},

@@ -49,7 +49,8 @@ AtomicFile::AtomicFile(std::string path) : target(std::move(path)) {
   struct stat existing {};
   if (::stat(target.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) throw systemError(target, EISDIR);
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) throw systemError(target, errno);
+    // balls-sim is never set-user-ID: the real user, whom access() asks about, is the caller.
+    if (::access(target.c_str(), W_OK) != 0) throw systemError(target, errno);
     mode = existing.st_mode & 0777;
   } else if (errno != ENOENT) {
     throw systemError(target, errno);  // a name longer than the folder takes, among others
