@@ -13,17 +13,33 @@
 
 extern char** environ;
 
-ToolProcess startTool(const std::vector<std::string>& arguments, const std::string& folder) {
-  const std::string program = BALLS_SIM_PATH;
-  // Beside the folder, not in it: tests look at what the tool leaves in its folder.
-  const std::string outPath = folder + ".stdout";
-  const std::string errPath = folder + ".stderr";
+namespace {
 
-  std::vector<std::string> words{program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
+// What a start of balls-sim needs, made before the child exists.
+struct Invocation {
+  Invocation(const std::vector<std::string>& arguments, const std::string& folder)
+      : outPath(folder + ".stdout"), errPath(folder + ".stderr"), words{program} {
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+  }
+
+  std::string program = BALLS_SIM_PATH;
+  // Beside the folder, not in it: tests look at what the tool leaves in its folder.
+  std::string outPath;
+  std::string errPath;
+  std::vector<std::string> words;
   std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+};
+
+}  // namespace
+
+ToolProcess startTool(const std::vector<std::string>& arguments, const std::string& folder) {
+  Invocation invocation(arguments, folder);
+  const std::string& program = invocation.program;
+  const std::string& outPath = invocation.outPath;
+  const std::string& errPath = invocation.errPath;
+  std::vector<char*>& argv = invocation.argv;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -55,14 +71,11 @@ ToolEnd finishToolWithSignal(const ToolProcess& process) {
 
 ToolProcess startToolWith(const std::vector<std::string>& arguments, const std::string& folder,
                           const ChildSetup& setup) {
-  const std::string program = BALLS_SIM_PATH;
-  const std::string outPath = folder + ".stdout";
-  const std::string errPath = folder + ".stderr";
-  std::vector<std::string> words{program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  Invocation invocation(arguments, folder);
+  const std::string& program = invocation.program;
+  const std::string& outPath = invocation.outPath;
+  const std::string& errPath = invocation.errPath;
+  std::vector<char*>& argv = invocation.argv;
 
   // The test process has threads: between fork and exec the child makes only async-signal-safe
   // calls, on what was prepared here.
