@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -114,8 +115,11 @@ TEST(AtomicFile, KeepsAnExistingFilesModeAndHonoursTheUmaskForANewOne) {
       {0600, 022, 0600},         {0640, 077, 0640},         {0664, 022, 0664},       {0755, 0, 0755},
       {std::nullopt, 077, 0600}, {std::nullopt, 022, 0644}, {std::nullopt, 0, 0666}, {std::nullopt, 027, 0640},
   };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Only root may write into a file without permissions; it keeps having none.
+  if (::geteuid() == 0) all.push_back({0000, 022, 0000});
   int n = 0;
-  for (const Case& c : cases) {
+  for (const Case& c : all) {
     const std::string path = folder.file("out" + std::to_string(n++) + ".csv");
     if (c.existing) {
       writeFile(path, "old\n");

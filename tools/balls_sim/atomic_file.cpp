@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include "tools/balls_sim/interruption.hpp"
@@ -16,10 +17,20 @@ namespace {
 
 constexpr std::string_view temporarySuffix = ".tmp-XXXXXX";
 
-mode_t currentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+// Makes the temporary from a pattern ending in XXXXXX, as mkstemp does, but with the mode a new
+// file gets from open(): 0666 less the umask, applied by the system itself (mkstemp's file is
+// always 0600, and the browser build's umask() is not the machine's).
+int makeTemporary(std::string& pattern) {
+  constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
+  const std::size_t start = pattern.size() - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t at = start; at < pattern.size(); ++at) pattern[at] = letters[pick(random)];
+    const int fd = ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;  // errno is EEXIST
 }
 
 // The longest name the target's folder takes.
@@ -51,14 +62,12 @@ AtomicFile::AtomicFile(std::string path) : target(std::move(path)) {
     if (S_ISDIR(existing.st_mode)) throw systemError(target, EISDIR);
     // balls-sim is never set-user-ID: the real user, whom access() asks about, is the caller.
     if (::access(target.c_str(), W_OK) != 0) throw systemError(target, errno);
-    mode = existing.st_mode & 0777;
+    replacedMode = existing.st_mode & 0777;
   } else if (errno != ENOENT) {
     throw systemError(target, errno);  // a name longer than the folder takes, among others
-  } else {
-    mode = 0666 & ~currentUmask();
   }
   std::string pattern = temporaryPattern(target, nameMaxOf(target));
-  const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+  const int descriptor = makeTemporary(pattern);
   if (descriptor < 0) throw systemError(target, errno);
   temporary = std::move(pattern);
   fd = descriptor;
@@ -66,7 +75,10 @@ AtomicFile::AtomicFile(std::string path) : target(std::move(path)) {
 }
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
-    : target(std::move(other.target)), fd(std::exchange(other.fd, -1)), mode(other.mode), finished(other.finished) {
+    : target(std::move(other.target)),
+      fd(std::exchange(other.fd, -1)),
+      replacedMode(other.replacedMode),
+      finished(other.finished) {
   // The name's characters may move with the string: the registration follows them.
   unregisterTemporary(other.temporary.c_str());
   temporary = std::move(other.temporary);
@@ -108,8 +120,8 @@ void AtomicFile::write(std::string_view bytes) {
 void AtomicFile::finish() {
   if (finished) return;
   if (fd < 0) throw systemError(target, EBADF);
-  // mkstemp makes its file private (0600): the file gets the permissions decided when opened.
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
+  // A file that replaces another gets its permissions; a new one keeps what open() gave it.
+  if ((replacedMode && ::fchmod(fd, *replacedMode) != 0) || ::fsync(fd) != 0) fail(errno);
   if (::close(std::exchange(fd, -1)) != 0) fail(errno);
   finished = true;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,6 @@ class AtomicFile {
   void commit(std::string_view bytes);
 
   const std::string& path() const { return target; }
-  const std::string& temporaryPath() const { return temporary; }
 
  private:
   [[noreturn]] void fail(int error);
@@ -43,7 +43,7 @@ class AtomicFile {
   std::string target;
   std::string temporary;
   int fd = -1;
-  mode_t mode = 0;
+  std::optional<mode_t> replacedMode;  // the permissions of the file replaced; none for a new file
   bool finished = false;
 };
 
