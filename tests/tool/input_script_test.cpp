@@ -74,9 +74,9 @@ TEST(ScriptParser, ElapsedIsReadAsTheNearestFloat) {
 
 struct Refusal {
   const char* name;
-  const char* text;
-  std::int32_t line;
-  const char* messagePart;
+  std::string text;
+  std::int64_t line;
+  std::string messagePart;
 };
 
 class ScriptRefusal : public testing::TestWithParam<Refusal> {};
@@ -88,6 +88,7 @@ TEST_P(ScriptRefusal, NamesTheLineAndWhatIsWrong) {
   ASSERT_NE(error, nullptr) << "accepted: " << refusal.text;
   EXPECT_EQ(error->line, refusal.line);
   EXPECT_NE(error->message.find(refusal.messagePart), std::string::npos) << error->message;
+  EXPECT_LT(error->message.size(), 200u);
   EXPECT_EQ(error->describe(), "in.script:" + std::to_string(refusal.line) + ": " + error->message);
 }
 
@@ -113,6 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ElapsedInfinite", "0 elapsed inf\n", 1, "'inf' is not a time"},
         Refusal{"ElapsedNaN", "0 elapsed nan\n", 1, "'nan' is not a time"},
         Refusal{"ElapsedMissing", "0 elapsed\n", 1, "elapsed takes one time"},
+        Refusal{"ElapsedAboveTheBound", "0 elapsed 5.00000048\n", 1,
+                "'5.00000048' is longer than the longest elapsed time, 5 seconds"},
+        Refusal{"ElapsedThatOverflowsTheRun", "1 elapsed 3.4028235e38\n", 1, "is longer than the longest elapsed"},
+        // Whatever a field holds is quoted with escapes and cut, never echoed raw.
+        Refusal{"ControlBytesAreEscaped", std::string("0 move \x1b[2J\0\x7f\xff' 1\n", 18), 1,
+                "'\\x1b[2J\\0\\x7f\\xff\\'' is not a pixel coordinate"},
+        Refusal{"ALongFieldIsCut", "0 press " + std::string(1 << 20, 'k') + "\n", 1,
+                "unknown control '" + std::string(64, 'k') + "'... (left"},
         Refusal{"FrameGoesBackwards", "5 press x\n\n# gap\n4 move 1 1\n", 4, "frame 4 goes backwards"},
         Refusal{"PressOfAControlAlreadyDown", "0 press left\n8 press left\n", 2, "already down (pressed on line 1)"},
         Refusal{"PressTwiceInOneFrame", "2 press space\n2 press space\n", 2, "already down"},
@@ -125,11 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
 
 TEST(ScriptText, ReadsBackToTheSameEvents) {
-  const InputScript script =
-      parsed(parseScript("0 move -3 7\n0 press left\n0 elapsed 0.0166666675\n2 press escape\n2 release left\n"
-                         "9 elapsed 3.40282347e+38\n9 elapsed 1e-45\n12 press right\n12 move 2147483647 -2147483648\n"
-                         "13 release right\n13 press space\n13 press x\n18446744073709551615 release x\n",
-                         "original"));
+  const InputScript script = parsed(
+      parseScript("0 move -3 7\n0 press left\n0 elapsed 0.0166666675\n2 press escape\n2 release left\n"
+                  "9 elapsed 5\n9 elapsed 4.99999952\n9 elapsed 1e-45\n12 press right\n12 move 2147483647 -2147483648\n"
+                  "13 release right\n13 press space\n13 press x\n18446744073709551615 release x\n",
+                  "original"));
   const std::string text = formatScript(script);
   const InputScript back = parsed(parseScript(text, "formatted"));
   ASSERT_EQ(back.events.size(), script.events.size()) << text;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/tool/file_kind_fixtures.hpp"
+#include "tests/tool/sim_failure.hpp"
 #include "tests/tool/temp_folder.hpp"
 #include "tools/balls_sim/output_target.hpp"
 
@@ -19,13 +20,13 @@ namespace {
 
 // Opens the target, writes the text in two parts and commits it; the first failure's message.
 std::optional<std::string> writeThrough(const std::string& path, const std::string& first, const std::string& second) {
-  std::variant<OutputTarget, std::string> opened = OutputTarget::open(path);
-  if (auto* error = std::get_if<std::string>(&opened)) return *error;
-  OutputTarget& target = std::get<OutputTarget>(opened);
-  if (auto error = target.write(first)) return error;
-  if (auto error = target.write(second)) return error;
-  OutputTarget* targets[] = {&target};
-  return commitOutputs(targets);
+  return failureOf([&] {
+    OutputTarget target = OutputTarget::open(path);
+    target.write(first);
+    target.write(second);
+    OutputTarget* targets[] = {&target};
+    commitOutputs(targets);
+  });
 }
 
 struct FileCase {
@@ -107,14 +108,13 @@ TEST(OutputTarget, AStreamThatCannotTakeTheBytesFailsWithTheReason) {
   std::optional<std::string> error;
   {
     FifoReader reader(path, 4);
-    std::variant<OutputTarget, std::string> opened = OutputTarget::open(path);
-    ASSERT_TRUE(std::holds_alternative<OutputTarget>(opened));
+    OutputTarget target = OutputTarget::open(path);
     // More than the pipe holds: the reader takes the first part and goes.
-    error = std::get<OutputTarget>(opened).write(std::string(1 << 20, 'x'));
+    error = failureOf([&] { target.write(std::string(1 << 20, 'x')); });
     EXPECT_GE(reader.received().size(), 4u);
   }
   ::sigaction(SIGPIPE, &previous, nullptr);
-  EXPECT_EQ(error, path + ": Broken pipe");
+  EXPECT_EQ(error, "balls-sim: " + path + ": Broken pipe");
   EXPECT_EQ(fileKind(path), "fifo");
 }
 
@@ -124,10 +124,8 @@ TEST(OutputTarget, ASocketIsRefusedAndLeftAsItIs) {
   BoundSocket socket(path);
   for (const std::string& named : {path, folder.file("link-to-sock")}) {
     if (named != path) std::filesystem::create_symlink("sock", named);
-    std::variant<OutputTarget, std::string> opened = OutputTarget::open(named);
-    ASSERT_TRUE(std::holds_alternative<std::string>(opened)) << named;
-    EXPECT_EQ(std::get<std::string>(opened),
-              named + ": is a socket; balls-sim writes only to files, character devices and FIFOs");
+    EXPECT_EQ(failureOf([&] { OutputTarget::open(named); }),
+              "balls-sim: " + named + ": is a socket; balls-sim writes only to files, character devices and FIFOs");
   }
   EXPECT_EQ(fileKind(path), "socket");
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"link-to-sock", "sock"}));
@@ -136,13 +134,12 @@ TEST(OutputTarget, ASocketIsRefusedAndLeftAsItIs) {
 TEST(OutputTarget, AFileReplacedDuringTheRunByAFifoIsLeftAlone) {
   TempFolder folder;
   const std::string path = folder.file("out.csv");
-  std::variant<OutputTarget, std::string> opened = OutputTarget::open(path);
-  ASSERT_TRUE(std::holds_alternative<OutputTarget>(opened));
-  OutputTarget& target = std::get<OutputTarget>(opened);
+  OutputTarget target = OutputTarget::open(path);
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);  // someone else's, made while the run went on
-  EXPECT_EQ(target.write("text\n"), std::nullopt);
+  target.write("text\n");
   OutputTarget* targets[] = {&target};
-  EXPECT_EQ(commitOutputs(targets), path + ": is no longer a regular file; left as it is");
+  EXPECT_EQ(failureOf([&] { commitOutputs(targets); }),
+            "balls-sim: " + path + ": is no longer a regular file; left as it is");
   EXPECT_EQ(fileKind(path), "fifo");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.csv"});
 }

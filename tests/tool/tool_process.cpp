@@ -1,7 +1,9 @@
 #include "tests/tool/tool_process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,17 +13,33 @@
 
 extern char** environ;
 
-ToolProcess startTool(const std::vector<std::string>& arguments, const std::string& folder) {
-  const std::string program = BALLS_SIM_PATH;
-  // Beside the folder, not in it: tests look at what the tool leaves in its folder.
-  const std::string outPath = folder + ".stdout";
-  const std::string errPath = folder + ".stderr";
+namespace {
 
-  std::vector<std::string> words{program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
+// What a start of balls-sim needs, made before the child exists.
+struct Invocation {
+  Invocation(const std::vector<std::string>& arguments, const std::string& folder)
+      : outPath(folder + ".stdout"), errPath(folder + ".stderr"), words{program} {
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+  }
+
+  std::string program = BALLS_SIM_PATH;
+  // Beside the folder, not in it: tests look at what the tool leaves in its folder.
+  std::string outPath;
+  std::string errPath;
+  std::vector<std::string> words;
   std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+};
+
+}  // namespace
+
+ToolProcess startTool(const std::vector<std::string>& arguments, const std::string& folder) {
+  Invocation invocation(arguments, folder);
+  const std::string& program = invocation.program;
+  const std::string& outPath = invocation.outPath;
+  const std::string& errPath = invocation.errPath;
+  std::vector<char*>& argv = invocation.argv;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -35,17 +53,56 @@ ToolProcess startTool(const std::vector<std::string>& arguments, const std::stri
   return {child, outPath, errPath};
 }
 
-ToolRun finishTool(const ToolProcess& process) {
+ToolRun finishTool(const ToolProcess& process) { return finishToolWithSignal(process).run; }
+
+ToolEnd finishToolWithSignal(const ToolProcess& process) {
   int status = 0;
   while (::waitpid(process.pid, &status, 0) < 0) {
   }
-  ToolRun run;
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(process.outPath);
-  run.err = readFile(process.errPath);
+  ToolEnd end;
+  end.run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  end.run.out = readFile(process.outPath);
+  end.run.err = readFile(process.errPath);
   ::unlink(process.outPath.c_str());
   ::unlink(process.errPath.c_str());
-  return run;
+  return end;
+}
+
+ToolProcess startToolWith(const std::vector<std::string>& arguments, const std::string& folder,
+                          const ChildSetup& setup) {
+  Invocation invocation(arguments, folder);
+  const std::string& program = invocation.program;
+  const std::string& outPath = invocation.outPath;
+  const std::string& errPath = invocation.errPath;
+  std::vector<char*>& argv = invocation.argv;
+
+  // The test process has threads: between fork and exec the child makes only async-signal-safe
+  // calls, on what was prepared here.
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("cannot fork");
+  if (child == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(120);
+    if (::chdir(folder.c_str()) != 0) ::_exit(121);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (setup.fileSizeLimit) {
+      const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
+    }
+    if (setup.addressSpaceLimit) {
+      const rlimit limit{*setup.addressSpaceLimit, *setup.addressSpaceLimit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(123);
+    }
+    if (setup.umask) ::umask(*setup.umask);
+    if (setup.group && (::setgroups(0, nullptr) != 0 || ::setgid(*setup.group) != 0)) ::_exit(124);
+    if (setup.user && ::setuid(*setup.user) != 0) ::_exit(125);
+    ::execve(program.c_str(), argv.data(), environ);
+    ::_exit(127);
+  }
+  return {child, outPath, errPath};
 }
 
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,3 +27,23 @@ ToolProcess startTool(const std::vector<std::string>& arguments, const std::stri
 ToolRun finishTool(const ToolProcess& process);
 
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& folder);
+
+// How the child is set up before balls-sim starts in it: a user and group to run as (only where
+// the test runs as root, which can give them up), a umask, and limits. A core file is never made.
+struct ChildSetup {
+  std::optional<uid_t> user;
+  std::optional<gid_t> group;
+  std::optional<mode_t> umask;
+  std::optional<rlim_t> fileSizeLimit;      // bytes (RLIMIT_FSIZE)
+  std::optional<rlim_t> addressSpaceLimit;  // bytes (RLIMIT_AS)
+};
+
+// What one run gave, with the signal that ended it (0 when it exited).
+struct ToolEnd {
+  ToolRun run;
+  int signal = 0;
+};
+
+ToolProcess startToolWith(const std::vector<std::string>& arguments, const std::string& folder,
+                          const ChildSetup& setup);
+ToolEnd finishToolWithSignal(const ToolProcess& process);

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "tests/support/world_run.hpp"
+#include "tools/balls_sim/sim_error.hpp"
 #include "tools/balls_sim/world_dump.hpp"
 
 namespace {
@@ -128,6 +131,47 @@ TEST(WorldDump, RefusesTextThatIsNotADump) {
       "id,x,y,vx,vy,ax,ay,radius,mass,gravity\nselected,someone\n",
   };
   for (const char* text : broken) EXPECT_FALSE(parseDump(text).has_value()) << text;
+}
+
+// The end state of a run is a result only when every ball is where a float can say it is.
+TEST(WorldDump, ANonFiniteBallFailsTheRunWithItsNumber) {
+  std::vector<Ball> balls(3);
+  for (std::size_t i = 0; i < balls.size(); ++i) {
+    balls[i].id = static_cast<std::int32_t>(i);
+    balls[i].x = 10.0f * static_cast<float>(i);
+    balls[i].y = 5.0f;
+  }
+  EXPECT_NO_THROW(requireFiniteBalls(balls, 7));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float Ball::*field;
+    float value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {&Ball::x, nan,
+       "balls-sim: the run failed: ball 1 is no longer finite after 7 frames (x nan, y 5, vx 0, vy 0); "
+       "nothing written"},
+      {&Ball::vy, -inf,
+       "balls-sim: the run failed: ball 1 is no longer finite after 7 frames (x 10, y 5, vx 0, vy "
+       "-inf); nothing written"},
+      {&Ball::ay, inf,
+       "balls-sim: the run failed: ball 1 is no longer finite after 7 frames (x 10, y 5, vx 0, vy 0); "
+       "nothing written"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Ball> broken = balls;
+    broken[1].*c.field = c.value;
+    broken[2].*c.field = c.value;  // the first one is named
+    try {
+      requireFiniteBalls(broken, 7);
+      ADD_FAILURE() << "accepted " << c.message;
+    } catch (const SimError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+      EXPECT_EQ(error.status(), ExitStatus::fileError);
+    }
+  }
 }
 
 }  // namespace

@@ -1,44 +1,52 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 // An output file that appears whole or not at all: the bytes go to a temporary beside the
 // target (same folder, so that the final rename cannot cross file systems) and are renamed onto
 // it only once written and flushed. The temporary is made when the file is opened, so a folder
 // that cannot be written is found before a long run rather than after it.
+//
+// A file is replaced only where the caller may write it (as a redirection would have written
+// into it), and keeps its permissions; a new file gets 0666 less the umask. Every failure is a
+// SimError with status 1 naming the path and the reason, and leaves the target as it was.
 class AtomicFile {
  public:
-  // The file, or "PATH: reason" when its temporary cannot be made.
-  static std::variant<AtomicFile, std::string> open(std::string path);
+  explicit AtomicFile(std::string path);
 
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&&) = delete;
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
-  ~AtomicFile();  // removes the temporary unless commit succeeded
+  ~AtomicFile();  // removes the temporary unless published
 
-  // Adds the bytes to the temporary (as often as needed); "PATH: reason" on failure, and then
-  // the temporary is gone and the target is left as it was.
-  std::optional<std::string> write(std::string_view bytes);
+  // Adds the bytes to the temporary (as often as needed).
+  void write(std::string_view bytes);
   // Flushes the temporary to disk and closes it. Kept apart from publish so that several
   // outputs can all be finished before any of them appears.
-  std::optional<std::string> finish();
+  void finish();
   // Moves the finished temporary onto the target (finishing it first if need be).
-  std::optional<std::string> publish();
+  void publish();
   // write, then publish.
-  std::optional<std::string> commit(std::string_view bytes);
+  void commit(std::string_view bytes);
 
   const std::string& path() const { return target; }
 
  private:
-  AtomicFile(std::string targetPath, std::string temporaryPath, int descriptor);
+  [[noreturn]] void fail(int error);
   void discard();
 
   std::string target;
   std::string temporary;
   int fd = -1;
+  std::optional<mode_t> replacedMode;  // the permissions of the file replaced; none for a new file
   bool finished = false;
 };
+
+// The temporary's name for a target: ".tmp-XXXXXX" after the target's name, whose end is cut as
+// needed so that the temporary's name fits whenever the target's does (`nameMax`, usually 255).
+std::string temporaryPattern(const std::string& target, std::size_t nameMax);

@@ -5,14 +5,16 @@
 #include <set>
 
 #include "tools/balls_sim/exact_number.hpp"
+#include "tools/balls_sim/input_script.hpp"
+#include "tools/balls_sim/sim_error.hpp"
+#include "tools/balls_sim/world_dump.hpp"
 
 namespace {
 
 std::string optionText(std::string_view flag, std::string_view value) {
   std::string text(flag);
-  text += " '";
-  text += value;
-  text += "'";
+  text += " ";
+  text += quotedForMessage(value);
   return text;
 }
 
@@ -34,7 +36,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     const bool takesValue = flag == "--config" || flag == "--frames" || flag == "--elapsed" || flag == "--script" ||
                             flag == "--dump" || flag == "--picture" || flag == "--contact" || flag == "--movie" ||
                             flag == "--movie-every" || flag == "--movie-scale";
-    if (!takesValue) return "unknown option '" + std::string(flag) + "'";
+    if (!takesValue) return "unknown option " + quotedForMessage(flag);
     if (!seen.insert(flag).second) return std::string(flag) + " given twice";
     if (at + 1 >= arguments.size()) return std::string(flag) + " needs a value";
     const std::string_view value = arguments[++at];
@@ -52,6 +54,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       const std::optional<float> seconds = exactNumber<float>(value);
       if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0f) {
         return optionText(flag, value) + " is not a time in seconds (a finite number from 0)";
+      }
+      if (*seconds > longestElapsedSeconds) {
+        return optionText(flag, value) + " is longer than the longest elapsed time, " +
+               dumpFloat(longestElapsedSeconds) + " seconds";
       }
       options.elapsed = *seconds;
     } else if (flag == "--movie-every") {

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "tools/balls_sim/exact_number.hpp"
+#include "tools/balls_sim/sim_error.hpp"
+#include "tools/balls_sim/world_dump.hpp"
 
 namespace {
 
@@ -29,15 +31,8 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
   return fields;
 }
 
-std::string quoted(std::string_view field) {
-  // Built by appending: GCC 12 warns wrongly (-Wrestrict) about "'" + std::string + "'".
-  std::string text;
-  text.reserve(field.size() + 2);
-  text.push_back('\'');
-  text.append(field);
-  text.push_back('\'');
-  return text;
-}
+// A field of the script inside a message: it may hold anything, at any length.
+std::string quoted(std::string_view field) { return quotedForMessage(field); }
 
 bool isMouseButton(Control control) { return control == Control::left || control == Control::right; }
 
@@ -70,11 +65,11 @@ class LineReader {
     ++number;
     return line;
   }
-  std::int32_t lineNumber() const { return number; }
+  std::int64_t lineNumber() const { return number; }
 
  private:
   std::string_view rest;
-  std::int32_t number = 0;
+  std::int64_t number = 0;
 };
 
 // The fields of a line once its comment is cut off.
@@ -114,12 +109,16 @@ EventParse readElapsed(ScriptEvent event, std::span<const std::string_view> fiel
   if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0f) {
     return quoted(fields[2]) + " is not a time in seconds (a finite number from 0)";
   }
+  if (*seconds > longestElapsedSeconds) {
+    return quoted(fields[2]) + " is longer than the longest elapsed time, " + dumpFloat(longestElapsedSeconds) +
+           " seconds";
+  }
   event.kind = EventKind::elapsed;
   event.elapsed = *seconds;
   return event;
 }
 
-EventParse readEvent(std::span<const std::string_view> fields, std::int32_t lineNumber) {
+EventParse readEvent(std::span<const std::string_view> fields, std::int64_t lineNumber) {
   if (fields.size() < 2) {
     return std::string("expected 'FRAME move X Y', 'FRAME press|release CONTROL' or 'FRAME elapsed SECONDS'");
   }
@@ -139,7 +138,7 @@ EventParse readEvent(std::span<const std::string_view> fields, std::int32_t line
 // What is known about one control while the script is read, to refuse impossible sequences.
 struct ControlHistory {
   bool down = false;
-  std::int32_t changedOnLine = 0;
+  std::int64_t changedOnLine = 0;
   std::optional<std::uint64_t> changedInFrame;
 };
 

@@ -19,6 +19,15 @@
 // `#` starts a comment; blank lines are allowed. The script only says which controls are down
 // in which frame; the engine's own input sampling turns that into bPressed, bHeld and bReleased.
 
+// The longest elapsed time a frame may be handed, from the command line or a script: the
+// program's own frame clock never hands on more than 0.1 s, and far longer frames would only
+// carry the balls out of any range a float holds.
+inline constexpr float longestElapsedSeconds = 5.0f;
+
+// The longest script read, in bytes: far more than any run needs (a million frames with an event
+// each take some 20 MB), and short enough that reading it costs little memory.
+inline constexpr std::size_t longestScriptBytes = std::size_t{64} << 20;
+
 enum class Control : std::uint8_t { left, right, x, space, escape };
 inline constexpr std::size_t controlCount = 5;
 
@@ -33,8 +42,8 @@ struct ScriptEvent {
   Control control = Control::left;  // press and release
   std::int32_t x = 0;               // move: not clamped here; the engine clamps to the image
   std::int32_t y = 0;
-  float elapsed = 0.0f;   // elapsed: seconds, finite and not negative
-  std::int32_t line = 0;  // where it was written, counting from 1
+  float elapsed = 0.0f;   // elapsed: seconds, from 0 to longestElapsedSeconds
+  std::int64_t line = 0;  // where it was written, counting from 1
 };
 
 // The events in the order written, which is also frame order (frames never go backwards).
@@ -44,7 +53,7 @@ struct InputScript {
 
 struct ScriptError {
   std::string fileName;
-  std::int32_t line = 0;  // counting from 1
+  std::int64_t line = 0;  // counting from 1
   std::string message;
 
   std::string describe() const;  // "FILE:LINE: message"
@@ -52,7 +61,8 @@ struct ScriptError {
 
 using ScriptParse = std::variant<InputScript, ScriptError>;
 
-// Reads a whole script, or gives the first line that is wrong: one that does not parse, a frame
+// Reads a whole script, or gives the first line that is wrong (its fields quoted and cut as
+// quotedForMessage does): one that does not parse, a frame
 // that goes backwards, a press of a control already down, a release of one that is up, or a
 // press and release of one mouse button in the same frame (the engine could never see that
 // click). A UTF-8 byte-order mark at the start is skipped.

@@ -1,19 +1,18 @@
 // balls-sim: one configuration of the program, run headless from an input script, with its end
 // state written as a dump and a picture, and the run as a movie. Exit status 0 on success, 1 when
-// a file cannot be read or written (or the engine fails), 2 when the command line or the script
-// is wrong.
+// a file cannot be read or written (or the engine fails, or memory runs out), 2 when the command
+// line or the script is wrong, 130 when a signal ends the run. Every failure is a SimError,
+// thrown where it is found and printed, with its status chosen, in main alone.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +23,7 @@
 #include "app/ball_physics.hpp"
 #include "tools/balls_sim/command_line.hpp"
 #include "tools/balls_sim/input_script.hpp"
+#include "tools/balls_sim/interruption.hpp"
 #include "tools/balls_sim/movie_recording.hpp"
 #include "tools/balls_sim/output_target.hpp"
 #ifdef BALLS_HAVE_PNG
@@ -31,58 +31,41 @@
 #endif
 #include "tools/balls_sim/run_summary.hpp"
 #include "tools/balls_sim/scripted_run.hpp"
+#include "tools/balls_sim/sim_error.hpp"
 #include "tools/balls_sim/world_dump.hpp"
 
 namespace {
 
-constexpr int exitSuccess = 0;
-constexpr int exitFileError = 1;
-constexpr int exitUsageError = 2;
-constexpr int exitInterrupted = 130;  // what a shell reports for a run ended by Ctrl-C
-
-// Set by SIGINT or SIGTERM: the run stops before its next frame, and the outputs, not yet
-// published, are removed rather than left as temporaries.
-volatile std::sig_atomic_t interruptRequested = 0;
-
-extern "C" void requestInterrupt(int) { interruptRequested = 1; }
-
-void catchInterrupts() {
-  struct sigaction action {};
-  action.sa_handler = requestInterrupt;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : {SIGINT, SIGTERM}) ::sigaction(signalNumber, &action, nullptr);
-}
-
-int fileError(const std::string& message) {
-  std::cerr << "balls-sim: " << message << '\n';
-  return exitFileError;
-}
-
-struct FileText {
-  std::string text;
-  std::optional<std::string> error;  // "PATH: reason"
-};
-
-FileText readWholeFile(const std::string& path) {
-  FileText result;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    result.error = path + ": " + std::strerror(errno);
-    return result;
+// The whole script, at most longestScriptBytes of it. A FIFO's writer is waited for, and a signal
+// that asks the run to stop ends the wait.
+std::string readScriptFile(const std::string& path) {
+  int fd = -1;
+  while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    if (interruptRequested()) throw interruptedError(0);
   }
+  if (fd < 0) throw systemError(path, errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  std::string text;
   std::array<char, 1 << 16> buffer{};
   while (true) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got == 0) break;
     if (got < 0) {
-      if (errno == EINTR) continue;
-      result.error = path + ": " + std::strerror(errno);  // a folder fails here, with EISDIR
-      break;
+      if (errno != EINTR) throw systemError(path, errno);  // a folder fails here, with EISDIR
+      if (interruptRequested()) throw interruptedError(0);
+      continue;
     }
-    result.text.append(buffer.data(), static_cast<std::size_t>(got));
+    if (text.size() + static_cast<std::size_t>(got) > longestScriptBytes) {
+      throw SimError(ExitStatus::usageError, "balls-sim: " + path + ": the script is longer than " +
+                                                 std::to_string(longestScriptBytes >> 20) +
+                                                 " MiB, the most balls-sim reads");
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(got));
   }
-  ::close(fd);
-  return result;
+  return text;
 }
 
 std::int64_t peakMemoryKiB() {
@@ -107,60 +90,51 @@ std::vector<std::string> outputPaths(const SimOptions& options) {
   return paths;
 }
 
-std::optional<std::string> openOutput(const std::optional<std::string>& path, std::optional<OutputTarget>& into) {
-  if (!path) return std::nullopt;
-  std::variant<OutputTarget, std::string> opened = OutputTarget::open(*path);
-  if (auto* error = std::get_if<std::string>(&opened)) return *error;
-  into.emplace(std::move(std::get<OutputTarget>(opened)));
-  return std::nullopt;
+void openOutput(const std::optional<std::string>& path, std::optional<OutputTarget>& into) {
+  if (path) into.emplace(OutputTarget::open(*path));
 }
 
-std::optional<std::string> openOutputs(const SimOptions& options, Outputs& outputs) {
-  if (auto error = openOutput(options.dumpPath, outputs.dump)) return error;
-  if (auto error = openOutput(options.picturePath, outputs.picture)) return error;
-  return openOutput(options.moviePath, outputs.movie);
+void openOutputs(const SimOptions& options, Outputs& outputs) {
+  openOutput(options.dumpPath, outputs.dump);
+  openOutput(options.picturePath, outputs.picture);
+  openOutput(options.moviePath, outputs.movie);
 }
 
-// Where a step ends the program: its exit status, the message already printed.
-using Exit = std::optional<int>;
+// What the command line asks for. --help prints the usage and ends the program here with
+// status 0 (1 when it cannot be printed).
+struct Request {
+  std::optional<SimOptions> options;  // nothing once --help has been answered
+};
 
-Exit usageError(const std::string& reason) {
-  std::cerr << "balls-sim: " << reason << " (usage: " << simUsage << ")\n";
-  return exitUsageError;
-}
-
-// The options, or the exit of a wrong command line (or of --help, which prints the usage).
-std::variant<SimOptions, int> readCommandLine(int argc, char** argv) {
+Request readCommandLine(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   CommandLine commandLine = parseCommandLine(arguments);
   if (std::holds_alternative<HelpRequest>(commandLine)) {
     std::cout << "usage: " << simUsage << '\n' << std::flush;
-    return std::cout ? exitSuccess : exitFileError;
+    if (!std::cout) throw SimError(ExitStatus::fileError, "");
+    return {};
   }
-  if (const auto* error = std::get_if<std::string>(&commandLine)) return *usageError(*error);
+  if (const auto* error = std::get_if<std::string>(&commandLine)) throw usageError(*error);
   SimOptions options = std::get<SimOptions>(std::move(commandLine));
-  if (auto clash = findOutputPathClash(outputPaths(options))) return *usageError(*clash);
+  if (auto clash = findOutputPathClash(outputPaths(options))) throw usageError(*clash);
 #ifndef BALLS_HAVE_PNG
   if (options.picturePath) {
-    std::cerr << "balls-sim: --picture is not available in this build, which has no PNG library "
-                 "(the WebAssembly one); use the native balls-sim for pictures\n";
-    return exitUsageError;
+    throw SimError(ExitStatus::usageError,
+                   "balls-sim: --picture is not available in this build, which has no PNG library "
+                   "(the WebAssembly one); use the native balls-sim for pictures");
   }
 #endif
-  return options;
+  return {std::move(options)};
 }
 
-Exit loadScript(const SimOptions& options, InputScript& script) {
-  if (!options.scriptPath) return std::nullopt;
-  const FileText file = readWholeFile(*options.scriptPath);
-  if (file.error) return fileError(*file.error);
-  ScriptParse parsed = parseScript(file.text, *options.scriptPath);
+InputScript loadScript(const SimOptions& options) {
+  if (!options.scriptPath) return {};
+  const std::string text = readScriptFile(*options.scriptPath);
+  ScriptParse parsed = parseScript(text, *options.scriptPath);
   if (const auto* error = std::get_if<ScriptError>(&parsed)) {
-    std::cerr << error->describe() << '\n';
-    return exitUsageError;
+    throw SimError(ExitStatus::usageError, error->describe());
   }
-  script = std::get<InputScript>(std::move(parsed));
-  return std::nullopt;
+  return std::get<InputScript>(std::move(parsed));
 }
 
 // The progress bar, redrawn only when its text changes, so that a long run writes a few hundred
@@ -176,19 +150,16 @@ olc::HeadlessPlatform::FrameObserver progressBar(const SimOptions& options, std:
   };
 }
 
-Exit runSimulation(const SimOptions& options, const InputScript& script, BallPhysics& app, MovieRecording* movie) {
+void runSimulation(const SimOptions& options, const InputScript& script, BallPhysics& app, MovieRecording* movie) {
   std::string shownProgress;
   olc::HeadlessPlatform::FrameObserver afterFrame = progressBar(options, shownProgress);
   if (movie != nullptr) afterFrame = movie->observer(std::move(afterFrame));
   const olc::rcode result = runScripted(app, script, options.frames, options.elapsed, std::move(afterFrame),
-                                        [] { return interruptRequested == 0; });
+                                        [] { return !interruptRequested(); });
   if (options.progress) std::cerr << '\r' << progressLine(app.world.profile.frames, options.frames) << '\n';
-  if (result != olc::OK) return fileError("the run failed: " + app.LastError());
-  if (interruptRequested != 0) {
-    std::cerr << "balls-sim: interrupted after " << app.world.profile.frames << " frames; nothing written\n";
-    return exitInterrupted;
-  }
-  return std::nullopt;
+  if (result != olc::OK) throw fileError("the run failed: " + app.LastError());
+  if (interruptRequested()) throw interruptedError(app.world.profile.frames);
+  requireFiniteBalls(app.world.ballList, app.world.profile.frames);
 }
 
 // Events for frames that never ran (the script goes on past --frames, or ESC ended the run)
@@ -207,7 +178,7 @@ void reportUnusedEvents(const InputScript& script, const std::string& scriptPath
 // anything is written; then writes them all before any file is put in place, so that a failure
 // while writing one (a full disk) leaves no file of this run. A device or FIFO keeps what was
 // written into it by then.
-Exit writeOutputs(const BallPhysics& app, Outputs& outputs, MovieRecording* movie) {
+void writeOutputs(const BallPhysics& app, Outputs& outputs, MovieRecording* movie) {
   std::vector<std::pair<OutputTarget*, std::string>> contents;
   if (outputs.dump) contents.emplace_back(&*outputs.dump, formatDump(app));
 #ifdef BALLS_HAVE_PNG
@@ -216,24 +187,21 @@ Exit writeOutputs(const BallPhysics& app, Outputs& outputs, MovieRecording* movi
     try {
       png = encodePng(app.GetDrawTarget());
     } catch (const std::runtime_error& error) {
-      return fileError(outputs.picture->path() + ": " + error.what());
+      throw fileError(outputs.picture->path() + ": " + error.what());
     }
     contents.emplace_back(&*outputs.picture, std::string(png.begin(), png.end()));
   }
 #endif
   if (outputs.movie && movie != nullptr) {
-    std::variant<std::vector<unsigned char>, std::string> gif = movie->finish(app.GetDrawTarget());
-    if (const auto* error = std::get_if<std::string>(&gif)) return fileError(outputs.movie->path() + ": " + *error);
-    const std::vector<unsigned char>& file = std::get<std::vector<unsigned char>>(gif);
+    const std::vector<unsigned char> file = movie->finish(app.GetDrawTarget());
     contents.emplace_back(&*outputs.movie, std::string(file.begin(), file.end()));
   }
   std::vector<OutputTarget*> targets;
   for (auto& [target, bytes] : contents) {
-    if (auto error = target->write(bytes)) return fileError(*error);
+    target->write(bytes);
     targets.push_back(target);
   }
-  if (auto error = commitOutputs(targets)) return fileError(*error);
-  return std::nullopt;
+  commitOutputs(targets);
 }
 
 // An output written into standard output would have the summary run on after it: the summary then
@@ -245,35 +213,43 @@ bool anOutputIsStandardOutput(const Outputs& outputs) {
   return false;
 }
 
-int simulate(const SimOptions& options) {
-  InputScript script;
-  if (Exit exit = loadScript(options, script)) return *exit;
+void simulate(const SimOptions& options) {
+  const InputScript script = loadScript(options);
   Outputs outputs;
-  if (auto error = openOutputs(options, outputs)) return fileError(*error);
+  openOutputs(options, outputs);
 
   BallPhysics app(options.configuration);
   app.world.contactMethod = options.contactMethod;
   std::optional<MovieRecording> movie;
   if (outputs.movie) movie.emplace(options, script);
   MovieRecording* recording = movie ? &*movie : nullptr;
-  if (Exit exit = runSimulation(options, script, app, recording)) return *exit;
+  runSimulation(options, script, app, recording);
   if (options.scriptPath) reportUnusedEvents(script, *options.scriptPath, app.world.profile.frames);
-  if (Exit exit = writeOutputs(app, outputs, recording)) return *exit;
+  writeOutputs(app, outputs, recording);
   std::ostream& summary = anOutputIsStandardOutput(outputs) ? std::cerr : std::cout;
   summary << formatRunSummary(app, options.contactMethod, peakMemoryKiB()) << std::flush;
-  if (!summary) return fileError("the summary could not be written");
-  return exitSuccess;
+  if (!summary) throw fileError("the summary could not be written");
+}
+
+// The one place a failure is printed and its status chosen.
+int report(const SimError& error) {
+  if (*error.what() != '\0') std::cerr << error.what() << '\n' << std::flush;
+  return static_cast<int>(error.status());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any temporary exists, so that no interrupt can leave one behind.
+  // Before any temporary exists, so that no signal can leave one behind.
   catchInterrupts();
-  // A pipe given as an output whose reader has gone is a failed write with its reason, not a
-  // silent death.
-  ::signal(SIGPIPE, SIG_IGN);
-  std::variant<SimOptions, int> options = readCommandLine(argc, argv);
-  if (const int* exit = std::get_if<int>(&options)) return *exit;
-  return simulate(std::get<SimOptions>(options));
+  try {
+    const Request request = readCommandLine(argc, argv);
+    if (request.options) simulate(*request.options);
+    return static_cast<int>(ExitStatus::success);
+  } catch (const SimError& error) {
+    return report(error);
+  } catch (const std::bad_alloc&) {
+    // The outputs' temporaries are gone with the objects that held them.
+    return report(fileError("out of memory"));
+  }
 }

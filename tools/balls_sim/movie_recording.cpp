@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "tools/balls_sim/sim_error.hpp"
+
 #ifdef BALLS_HAVE_GIF
 #include "tools/balls_sim/gif_movie.hpp"
 
@@ -11,10 +13,12 @@ struct MovieRecording::State {
   State(const SimOptions& options, const InputScript& script)
       : movie(options.configuration.screenWidth, options.configuration.screenHeight, options.movieEvery,
               options.movieScale),
-        frameTimes(script, options.elapsed) {}
+        frameTimes(script, options.elapsed),
+        path(options.moviePath.value_or("")) {}
 
   GifMovie movie;
   ScriptCursor frameTimes;
+  std::string path;
   std::optional<std::string> error;  // from a frame: reported after the run, as the engine thread must not throw
 };
 
@@ -34,12 +38,12 @@ olc::HeadlessPlatform::FrameObserver MovieRecording::observer(olc::HeadlessPlatf
   };
 }
 
-std::variant<std::vector<unsigned char>, std::string> MovieRecording::finish(const olc::Sprite& lastPicture) {
-  if (state->error) return *state->error;
+std::vector<unsigned char> MovieRecording::finish(const olc::Sprite& lastPicture) {
+  if (state->error) throw fileError(state->path + ": " + *state->error);
   try {
     return state->movie.finish(lastPicture);
   } catch (const std::runtime_error& failure) {
-    return std::string(failure.what());
+    throw fileError(state->path + ": " + failure.what());
   }
 }
 
@@ -53,8 +57,8 @@ olc::HeadlessPlatform::FrameObserver MovieRecording::observer(olc::HeadlessPlatf
   return next;
 }
 
-std::variant<std::vector<unsigned char>, std::string> MovieRecording::finish(const olc::Sprite&) {
-  return std::string("this balls-sim is built without giflib and cannot write GIF movies");
+std::vector<unsigned char> MovieRecording::finish(const olc::Sprite&) {
+  throw fileError("--movie: this balls-sim is built without giflib and cannot write GIF movies");
 }
 
 #endif

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "engine/headless_platform.hpp"
@@ -13,7 +12,7 @@ class GifMovie;
 
 // balls-sim's --movie: every frame's picture, as the run draws it, with the elapsed time the
 // script hands that frame, into a GIF. Where giflib is not built in nothing is recorded and
-// finish gives the reason (the command line refuses --movie there first).
+// finish fails with the reason (the command line refuses --movie there first).
 class MovieRecording {
  public:
   MovieRecording(const SimOptions& options, const InputScript& script);
@@ -25,8 +24,8 @@ class MovieRecording {
   // outlive the run.
   olc::HeadlessPlatform::FrameObserver observer(olc::HeadlessPlatform::FrameObserver next);
   // After the run: the whole file, given the picture of the last frame (or the only picture when
-  // no frame ran), or the reason the movie could not be made.
-  std::variant<std::vector<unsigned char>, std::string> finish(const olc::Sprite& lastPicture);
+  // no frame ran). A SimError naming the movie and the reason when it cannot be made.
+  std::vector<unsigned char> finish(const olc::Sprite& lastPicture);
 
  private:
   struct State;

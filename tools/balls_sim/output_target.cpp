@@ -11,12 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "tools/balls_sim/interruption.hpp"
+#include "tools/balls_sim/sim_error.hpp"
+
 namespace {
 
 // As many links as the system itself follows in one path before it gives up (ELOOP).
 constexpr int maxLinkHops = 40;
-
-std::string reason(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -70,8 +71,6 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
   return FileIdentity{info.st_dev, info.st_ino, resolved.filename().string()};
 }
 
-std::variant<OutputTarget, std::string> refuse(const std::string& message) { return message; }
-
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Standard output or standard error when `info` is the file behind it (named /dev/stdout, or by the
@@ -98,76 +97,78 @@ OutputTarget::OutputTarget(std::string path, AtomicFile file) : shownPath(std::m
 
 OutputTarget::OutputTarget(std::string path, Stream stream) : shownPath(std::move(path)), sink(std::move(stream)) {}
 
-std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& path) {
-  if (path.empty()) return std::string("(empty file name): ") + std::strerror(ENOENT);
+OutputTarget OutputTarget::open(const std::string& path) {
+  if (path.empty()) throw fileError(std::string("(empty file name): ") + std::strerror(ENOENT));
   struct stat info {};
   const bool exists = ::stat(path.c_str(), &info) == 0;
-  if (!exists && errno != ENOENT) return reason(path, errno);
+  if (!exists && errno != ENOENT) throw systemError(path, errno);
   const std::optional<int> standardStream = exists ? standardStreamOf(info) : std::nullopt;
 
   if (standardStream && S_ISREG(info.st_mode)) {
     // A file a shell redirected standard output or error to: written through that descriptor, at
     // its offset (after what `>>` kept), never replaced, so the shell's file stays the one written.
     const int fd = ::fcntl(*standardStream, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return reason(path, errno);
+    if (fd < 0) throw systemError(path, errno);
     OutputTarget target(path, Stream(fd));
     target.standardOutput = *standardStream == STDOUT_FILENO;
     return target;
   }
   if (exists && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
     // No O_CREAT and no O_TRUNC: a device or pipe is written into, never made or emptied. A
-    // FIFO blocks here until its reader opens it, as a shell's redirection would.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return reason(path, errno);
+    // FIFO blocks here until its reader opens it, as a shell's redirection would; a signal that
+    // asks the run to stop ends the wait.
+    int fd = -1;
+    while ((fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
+      if (interruptRequested()) throw interruptedError(0);
+    }
+    if (fd < 0) throw systemError(path, errno);
     Stream stream(fd);
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0) return reason(path, errno);
+    if (::fstat(fd, &opened) != 0) throw systemError(path, errno);
     if (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode)) {
-      return refuse(path + ": changed into something else while it was opened");
+      throw fileError(path + ": changed into something else while it was opened");
     }
     OutputTarget target(path, std::move(stream));
     target.standardOutput = standardStream == STDOUT_FILENO;
     return target;
   }
-  if (exists && S_ISDIR(info.st_mode)) return reason(path, EISDIR);
+  if (exists && S_ISDIR(info.st_mode)) throw systemError(path, EISDIR);
   if (exists && !S_ISREG(info.st_mode)) {
-    return refuse(path + ": is " + describeKind(info.st_mode) +
-                  "; balls-sim writes only to files, character devices and FIFOs");
+    throw fileError(path + ": is " + describeKind(info.st_mode) +
+                    "; balls-sim writes only to files, character devices and FIFOs");
   }
 
   // A file, or nothing yet: the one at the end of any links is replaced whole, the links stay.
   const std::variant<std::string, int> end = followLinks(path);
-  if (const auto* error = std::get_if<int>(&end)) return reason(path, *error);
-  std::variant<AtomicFile, std::string> file = AtomicFile::open(std::get<std::string>(end));
-  if (auto* error = std::get_if<std::string>(&file)) return std::move(*error);
-  return OutputTarget(path, std::move(std::get<AtomicFile>(file)));
+  if (const auto* error = std::get_if<int>(&end)) throw systemError(path, *error);
+  return OutputTarget(path, AtomicFile(std::get<std::string>(end)));
 }
 
-std::optional<std::string> OutputTarget::write(std::string_view bytes) {
+void OutputTarget::write(std::string_view bytes) {
   if (auto* file = std::get_if<AtomicFile>(&sink)) return file->write(bytes);
   const int fd = std::get<Stream>(sink).descriptor();
-  if (fd < 0) return reason(shownPath, EBADF);
+  if (fd < 0) throw systemError(shownPath, EBADF);
   while (!bytes.empty()) {
     const ssize_t count = ::write(fd, bytes.data(), bytes.size());
     if (count < 0) {
-      if (errno == EINTR) continue;
-      return reason(shownPath, errno);  // a full device (ENOSPC), a reader gone (EPIPE)
+      if (errno != EINTR) throw systemError(shownPath, errno);  // a full device (ENOSPC), a reader gone (EPIPE)
+      // A reader that does not read would otherwise hold the run for ever.
+      if (interruptRequested())
+        throw SimError(ExitStatus::interrupted, "balls-sim: interrupted while writing " + shownPath);
+      continue;
     }
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
-  return std::nullopt;
 }
 
-std::optional<std::string> OutputTarget::finish() {
+void OutputTarget::finish() {
   if (auto* file = std::get_if<AtomicFile>(&sink)) return file->finish();
   const int fd = std::get<Stream>(sink).release();
-  if (fd >= 0 && ::close(fd) != 0) return reason(shownPath, errno);
-  return std::nullopt;
+  if (fd >= 0 && ::close(fd) != 0) throw systemError(shownPath, errno);
 }
 
-std::optional<std::string> OutputTarget::publish() {
-  if (auto* file = std::get_if<AtomicFile>(&sink)) return file->publish();
-  return std::nullopt;
+void OutputTarget::publish() {
+  if (auto* file = std::get_if<AtomicFile>(&sink)) file->publish();
 }
 
 std::optional<std::string> findOutputPathClash(std::span<const std::string> paths) {
@@ -187,12 +188,7 @@ std::optional<std::string> findOutputPathClash(std::span<const std::string> path
   return std::nullopt;
 }
 
-std::optional<std::string> commitOutputs(std::span<OutputTarget* const> targets) {
-  for (OutputTarget* target : targets) {
-    if (auto error = target->finish()) return error;
-  }
-  for (OutputTarget* target : targets) {
-    if (auto error = target->publish()) return error;
-  }
-  return std::nullopt;
+void commitOutputs(std::span<OutputTarget* const> targets) {
+  for (OutputTarget* target : targets) target->finish();
+  for (OutputTarget* target : targets) target->publish();
 }

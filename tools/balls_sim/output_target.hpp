@@ -17,19 +17,20 @@
 // - a character device or a FIFO (a terminal, the null device, a pipe): opened as a shell's
 //   redirection opens it (a FIFO waits for its reader) and written straight into, never replaced;
 // - a socket, a block device or anything else: refused with the reason.
+// Every failure is a SimError naming the path and the reason (status 1), or the interruption
+// (status 130) of a wait for a FIFO's reader or of a write into a stream.
 class OutputTarget {
  public:
   // Opens the target before the run, so that a path that cannot be written is reported at once.
-  // "PATH: reason" when it cannot be opened.
-  static std::variant<OutputTarget, std::string> open(const std::string& path);
+  static OutputTarget open(const std::string& path);
 
-  // Adds the bytes (as often as needed). "PATH: reason" on failure: a file then is left as it
-  // was; a stream keeps what it was given before.
-  std::optional<std::string> write(std::string_view bytes);
+  // Adds the bytes (as often as needed). On failure a file is left as it was; a stream keeps
+  // what it was given before.
+  void write(std::string_view bytes);
   // Flushes what was written and closes it; a file is not in place yet.
-  std::optional<std::string> finish();
+  void finish();
   // Puts a finished file in place (a stream has nothing to do).
-  std::optional<std::string> publish();
+  void publish();
 
   const std::string& path() const { return shownPath; }
   bool isStream() const { return std::holds_alternative<Stream>(sink); }
@@ -68,5 +69,5 @@ class OutputTarget {
 std::optional<std::string> findOutputPathClash(std::span<const std::string> paths);
 
 // Finishes every target, then publishes them, so that a failure while finishing one (a full
-// disk) leaves none of the files in place. "PATH: reason" of the first failure.
-std::optional<std::string> commitOutputs(std::span<OutputTarget* const> targets);
+// disk) leaves none of the files in place. Throws the first failure.
+void commitOutputs(std::span<OutputTarget* const> targets);

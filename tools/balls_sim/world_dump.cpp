@@ -2,10 +2,12 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "app/ball_physics.hpp"
 #include "tools/balls_sim/exact_number.hpp"
+#include "tools/balls_sim/sim_error.hpp"
 
 namespace {
 
@@ -49,6 +51,17 @@ std::string formatDump(const std::vector<Ball>& balls, std::optional<std::int32_
 }
 
 std::string formatDump(const BallPhysics& app) { return formatDump(app.world.ballList, app.world.selectedBall); }
+
+void requireFiniteBalls(const std::vector<Ball>& balls, std::uint64_t frames) {
+  for (const Ball& ball : balls) {
+    for (float value : {ball.x, ball.y, ball.vx, ball.vy, ball.ax, ball.ay}) {
+      if (std::isfinite(value)) continue;
+      throw fileError("the run failed: ball " + std::to_string(ball.id) + " is no longer finite after " +
+                      std::to_string(frames) + " frames (x " + dumpFloat(ball.x) + ", y " + dumpFloat(ball.y) +
+                      ", vx " + dumpFloat(ball.vx) + ", vy " + dumpFloat(ball.vy) + "); nothing written");
+    }
+  }
+}
 
 std::optional<WorldDump> parseDump(std::string_view text) {
   std::vector<std::string_view> lines;

@@ -24,6 +24,11 @@ std::string dumpFloat(float value);
 std::string formatDump(const std::vector<Ball>& balls, std::optional<std::int32_t> selectedBall);
 std::string formatDump(const BallPhysics& app);
 
+// A world that went wrong could carry a ball to infinity or NaN; such an end state is not a
+// result. Throws a SimError (status 1) naming the first ball whose position, speed or acceleration
+// is not finite after `frames` frames.
+void requireFiniteBalls(const std::vector<Ball>& balls, std::uint64_t frames);
+
 // The dump read back, for tests and tools that compare end states.
 struct WorldDump {
   std::vector<Ball> balls;

@@ -1,0 +1,73 @@
+#include "tools/balls_sim/interruption.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t interruptFlag = 0;
+
+std::array<std::atomic<const char*>, temporaryCapacity> temporaries{};
+
+// Asked to stop: the signals whose default action ends the process and that do not mean the
+// process itself went wrong. Real-time signals end it too by default.
+constexpr int stopSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
+                               SIGXCPU, SIGPOLL, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
+constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+
+extern "C" void requestInterrupt(int) { interruptFlag = 1; }
+
+// Only async-signal-safe calls: unlink, then the default action by re-raising (the signal is
+// blocked while its handler runs and is delivered once it returns; SA_RESETHAND made it default).
+extern "C" void removeTemporariesAndDie(int signalNumber) {
+  for (std::atomic<const char*>& slot : temporaries) {
+    if (const char* name = slot.load()) ::unlink(name);
+  }
+  ::raise(signalNumber);
+}
+
+}  // namespace
+
+void catchInterrupts() {
+  struct sigaction stop {};
+  stop.sa_handler = requestInterrupt;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = 0;  // no SA_RESTART: a blocked open or read returns EINTR
+  for (int signalNumber : stopSignals) ::sigaction(signalNumber, &stop, nullptr);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) ::sigaction(signalNumber, &stop, nullptr);
+
+  struct sigaction fault {};
+  fault.sa_handler = removeTemporariesAndDie;
+  sigemptyset(&fault.sa_mask);
+  fault.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int signalNumber : faultSignals) {
+    // A handler already there (a sanitizer's) is left alone: it reports the fault.
+    struct sigaction current {};
+    if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      ::sigaction(signalNumber, &fault, nullptr);
+    }
+  }
+
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool interruptRequested() { return interruptFlag != 0; }
+
+void registerTemporary(const char* name) {
+  for (std::atomic<const char*>& slot : temporaries) {
+    const char* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, name)) return;
+  }
+}
+
+void unregisterTemporary(const char* name) {
+  for (std::atomic<const char*>& slot : temporaries) {
+    const char* expected = name;
+    if (slot.compare_exchange_strong(expected, nullptr)) return;
+  }
+}
