@@ -225,13 +225,16 @@ TEST(WindowInput, PressesAndReleasesAsFramesSeeThem) {
   }
 }
 
-TEST(WindowInput, OtherKeysAndButtonsChangeNothing) {
+// Keys the engine has no name for, and events that are not input.
+TEST(WindowInput, UnnamedKeysAndOtherEventsChangeNothing) {
   const olc::ViewScale view = olc::fitWholeMultiple(2560, 1440, 1160, 660);
   olc::RawInput raw;
   raw.mouseX = 7;
   raw.mouseY = 8;
   const olc::RawInput before = raw;
-  for (const SDL_Event& event : {key(SDLK_a, true), key(SDLK_RETURN, true), key(SDLK_LSHIFT, true)}) {
+  for (const SDL_Event& event :
+       {key(SDLK_UNKNOWN, true), key(SDLK_F13, true), key(SDLK_LALT, true), key(SDLK_RGUI, true), key(SDLK_MENU, true),
+        key(SDLK_KP_EQUALS, true), key(SDLK_NUMLOCKCLEAR, true)}) {
     olc::recordInputEvent(raw, event, view);
   }
   SDL_Event quit{};
