@@ -10,8 +10,8 @@ namespace olc {
 
 rcode PixelGameEngine::Construct(std::int32_t screenW, std::int32_t screenH, std::int32_t pixelW, std::int32_t pixelH,
                                  bool fullScreen, bool vsync, bool cohesion) {
-  if (screenW <= 0 || screenH <= 0 || pixelW <= 0 || pixelH <= 0) return FAIL;
-  settings = EngineSettings{screenW, screenH, pixelW, pixelH, fullScreen, vsync, cohesion, {}};
+  if (screenW <= 0 || screenH <= 0 || pixelW != 1 || pixelH != 1 || !cohesion) return FAIL;
+  settings = EngineSettings{screenW, screenH, fullScreen, vsync, {}};
   drawTarget = Sprite(screenW, screenH);
   input = InputState{};
   constructed = true;

@@ -27,9 +27,12 @@ class PixelGameEngine : private FrameLoop {
   PixelGameEngine(const PixelGameEngine&) = delete;
   PixelGameEngine& operator=(const PixelGameEngine&) = delete;
 
-  // Fails only when a screen or pixel dimension is not positive.
+  // Fails when a screen dimension is not positive, and for what this engine does not do: pixels
+  // larger than one screen pixel (pixelW, pixelH other than 1) and scaling by fractions
+  // (cohesion false). The image is always enlarged by whole factors and centred; the window is
+  // borderless over the monitor, and full screen in that sense too when fullScreen is set.
   rcode Construct(std::int32_t screenW, std::int32_t screenH, std::int32_t pixelW, std::int32_t pixelH,
-                  bool fullScreen = false, bool vsync = false, bool cohesion = false);
+                  bool fullScreen = false, bool vsync = false, bool cohesion = true);
   // Runs in a real window: the platform of the window library the program links.
   rcode Start();
   // Runs on the given platform: opens it, runs the frame loop on an engine thread of its own and
@@ -58,7 +61,6 @@ class PixelGameEngine : private FrameLoop {
   void FillCircle(std::int32_t x, std::int32_t y, std::int32_t radius, Pixel p) {
     fillCircle(drawTarget, x, y, radius, p);
   }
-  bool Draw(std::int32_t x, std::int32_t y, Pixel p) { return drawTarget.SetPixel(x, y, p); }
   Sprite& GetDrawTarget() { return drawTarget; }
   const Sprite& GetDrawTarget() const { return drawTarget; }
 

@@ -16,11 +16,8 @@ namespace olc {
 struct EngineSettings {
   std::int32_t screenWidth = 0;
   std::int32_t screenHeight = 0;
-  std::int32_t pixelWidth = 1;
-  std::int32_t pixelHeight = 1;
   bool fullScreen = false;
   bool vsync = false;
-  bool wholeMultipleScaling = false;
   // The application's name: the window's title from the start, until the first frame count.
   std::string appName;
 };

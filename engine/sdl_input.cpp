@@ -66,9 +66,9 @@ std::optional<Key> keyFor(SDL_Keycode code) {
 
 std::optional<std::size_t> buttonFor(std::uint8_t sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_LEFT: return leftMouseButton;
+    case SDL_BUTTON_RIGHT: return rightMouseButton;
+    case SDL_BUTTON_MIDDLE: return middleMouseButton;
     default: return std::nullopt;
   }
 }

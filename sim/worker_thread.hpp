@@ -29,7 +29,6 @@ class WorkerThread {
   }
 
   void join() { thread.join(); }
-  bool joinable() const { return thread.joinable(); }
 
  private:
   std::thread thread;

@@ -203,20 +203,25 @@ TEST(EngineLoop, NoWindowMeansNoCallbacksAndTheReason) {
   EXPECT_EQ(platform.presented, 0u);
 }
 
-TEST(EngineConstruct, RefusesDimensionsThatAreNotPositive) {
+// Screens that are not positive, and pixel sizes and scalings this engine does not do, are
+// refused rather than stored and ignored.
+TEST(EngineConstruct, RefusesWhatItCannotShow) {
   struct Dimensions {
     std::int32_t screenW, screenH, pixelW, pixelH;
+    bool wholeMultiple;
     olc::rcode expected;
   };
   const Dimensions cases[] = {
-      {1160, 660, 1, 1, olc::OK}, {1, 1, 1, 1, olc::OK},         {0, 660, 1, 1, olc::FAIL},
-      {1160, 0, 1, 1, olc::FAIL}, {1160, 660, 0, 1, olc::FAIL},  {1160, 660, 1, 0, olc::FAIL},
-      {-1, 660, 1, 1, olc::FAIL}, {1160, 660, 1, -2, olc::FAIL},
+      {1160, 660, 1, 1, true, olc::OK},   {1, 1, 1, 1, true, olc::OK},         {0, 660, 1, 1, true, olc::FAIL},
+      {1160, 0, 1, 1, true, olc::FAIL},   {1160, 660, 0, 1, true, olc::FAIL},  {1160, 660, 1, 0, true, olc::FAIL},
+      {-1, 660, 1, 1, true, olc::FAIL},   {1160, 660, 1, -2, true, olc::FAIL}, {1160, 660, 2, 1, true, olc::FAIL},
+      {1160, 660, 1, 2, true, olc::FAIL}, {1160, 660, 4, 4, true, olc::FAIL},  {1160, 660, 1, 1, false, olc::FAIL},
   };
   for (const Dimensions& d : cases) {
     RecordingEngine engine;
-    EXPECT_EQ(engine.Construct(d.screenW, d.screenH, d.pixelW, d.pixelH, true, false, true), d.expected)
-        << d.screenW << "x" << d.screenH << " pixel " << d.pixelW << "x" << d.pixelH;
+    EXPECT_EQ(engine.Construct(d.screenW, d.screenH, d.pixelW, d.pixelH, true, false, d.wholeMultiple), d.expected)
+        << d.screenW << "x" << d.screenH << " pixel " << d.pixelW << "x" << d.pixelH << " whole multiple "
+        << d.wholeMultiple;
     if (d.expected == olc::OK) {
       EXPECT_EQ(engine.ScreenWidth(), d.screenW);
       EXPECT_EQ(engine.ScreenHeight(), d.screenH);
