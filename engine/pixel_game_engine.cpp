@@ -11,7 +11,11 @@ namespace olc {
 rcode PixelGameEngine::Construct(std::int32_t screenW, std::int32_t screenH, std::int32_t pixelW, std::int32_t pixelH,
                                  bool fullScreen, bool vsync, bool cohesion) {
   if (screenW <= 0 || screenH <= 0 || pixelW != 1 || pixelH != 1 || !cohesion) return FAIL;
-  settings = EngineSettings{screenW, screenH, fullScreen, vsync, {}};
+  settings = EngineSettings{};
+  settings.screenWidth = screenW;
+  settings.screenHeight = screenH;
+  settings.fullScreen = fullScreen;
+  settings.vsync = vsync;
   drawTarget = Sprite(screenW, screenH);
   input = InputState{};
   constructed = true;
@@ -47,6 +51,7 @@ rcode PixelGameEngine::Start(Platform& platform) {
   }
   lastError.clear();
   settings.appName = sAppName;
+  settings.reportFatalFailure = reportFatalFailure;
   if (auto failure = platform.open(settings)) {
     lastError = *failure;
     return FAIL;

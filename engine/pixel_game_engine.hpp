@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/frame_counter.hpp"
@@ -67,6 +68,11 @@ class PixelGameEngine : private FrameLoop {
   const std::string& LastError() const { return lastError; }
 
   std::string sAppName;
+  // How a failure that ends the process at once is reported: the platform calls it once, on
+  // whichever thread found the failure, and then ends the process with status 1 without running
+  // destructors or exit handlers, which other threads are still using. Unset: the reason alone
+  // on stderr.
+  std::function<void(const std::string& reason)> reportFatalFailure;
 
  private:
   void engineThread(Platform& platform);

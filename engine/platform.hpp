@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ struct EngineSettings {
   bool vsync = false;
   // The application's name: the window's title from the start, until the first frame count.
   std::string appName;
+  // Reports a failure after which the process cannot go on (the window's display went away), on
+  // whichever thread found it, just before the platform ends the process with status 1.
+  std::function<void(const std::string& reason)> reportFatalFailure;
 };
 
 // One frame's input as the platform sees it, and the real time since the previous frame.

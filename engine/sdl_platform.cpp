@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/pixel_game_engine.hpp"
 #include "engine/sdl_input.hpp"
+#include "engine/x11_display.hpp"
 
 namespace olc {
 
@@ -72,6 +74,8 @@ std::optional<std::string> SdlPlatform::startVideo() {
   }
   sdlStarted = true;
   wakeEvent = SDL_RegisterEvents(1);
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+    endProcessWhenTheDisplayIsLost(settings.reportFatalFailure);
   return std::nullopt;
 }
 

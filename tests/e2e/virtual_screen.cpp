@@ -97,6 +97,16 @@ VirtualScreen::VirtualScreen(ScreenSize size) {
   }
 }
 
+void VirtualScreen::kill() {
+  if (display != nullptr) XCloseDisplay(display);
+  display = nullptr;
+  if (serverPid > 0) {
+    ::kill(serverPid, SIGKILL);
+    waitpid(serverPid, nullptr, 0);
+  }
+  serverPid = -1;
+}
+
 VirtualScreen::~VirtualScreen() {
   if (display != nullptr) XCloseDisplay(display);
   if (serverPid > 0) stopServer(serverPid);

@@ -31,6 +31,8 @@ class VirtualScreen {
   VirtualScreen& operator=(const VirtualScreen&) = delete;
 
   const std::string& displayName() const { return name; }
+  // Ends the server at once, as a crash of it would, after closing this test's own connection.
+  void kill();
   Display* connection() const { return display; }
 
  private:

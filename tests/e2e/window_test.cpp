@@ -152,6 +152,27 @@ TEST_P(EachProgram, WithoutADisplayPrintsOneLineAndEndsWithStatusOne) {
   }
 }
 
+// The display going away under a running program (the X server ended or crashed) ends it with
+// one line and status 1. Xlib's own handler would call exit() on whichever thread noticed first,
+// the engine thread among them, while the entry thread went on or exited too: now and then a
+// double free or a crash. Several runs, each ended at another point of the run.
+TEST(DisplayLost, EndsTheProgramWithOneLineAndStatusOneEveryTime) {
+  const std::vector<BuiltProgram> programs = builtPrograms();
+  if (programs.empty()) GTEST_SKIP() << "no program is part of this build";
+  const BuiltProgram& program = programs.back();
+  if (program.configuration.name == 'C' && sanitizer == "thread") GTEST_SKIP() << "frames too slow";
+  for (int run = 1; run <= 5; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ProgramRun started(program);
+    ASSERT_TRUE(started.waitForCountingTitle()) << "stderr: " << started.process.standardError();
+    // A little further into the run each time; any moment will do, the end must be the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300 * (run - 1)));
+    started.screen.kill();
+    EXPECT_EQ(started.process.waitForExit(exitTimeout), 1);
+    EXPECT_EQ(started.process.standardError(), "balls: the display was lost\n");
+  }
+}
+
 // On a screen smaller than C's image (1366 x 768) the image is shrunk by 1280 / 1366 in both
 // directions to 1280 x 719, so that both walls and the floor are on the screen.
 TEST(SmallScreen, CIsShrunkToFitA1280By720Screen) {
