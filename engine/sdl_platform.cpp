@@ -47,6 +47,16 @@ std::string screenVideoDrivers() {
   return drivers + ",KMSDRM";
 }
 
+// SDL's number of the render driver called `name`, if it has one.
+std::optional<int> renderDriverIndex(std::string_view name) {
+  const int count = SDL_GetNumRenderDrivers();
+  for (int index = 0; index < count; ++index) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(index, &info) == 0 && name == info.name) return index;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 SdlPlatform::~SdlPlatform() { close(); }
@@ -86,8 +96,27 @@ std::optional<std::string> SdlPlatform::openWindow() {
   // window manager (Xvfb) the request alone leaves a small window while SDL reports the full size.
   const Uint32 flags = static_cast<Uint32>(SDL_WINDOW_BORDERLESS) | static_cast<Uint32>(SDL_WINDOW_SHOWN) |
                        (settings.fullScreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-  // Titled with the application's name from the start; the frame count follows after a second.
-  window.reset(SDL_CreateWindow(settings.appName.c_str(), 0, 0, desktop.w, desktop.h, flags));
+  // The window is made for the renderer that will draw into it: an OpenGL renderer given a
+  // window without OpenGL destroys it and makes another, which shows as a second window a
+  // moment after the first. Where no OpenGL window can be had (a display without GLX) the
+  // window is a plain one, drawn into by SDL's software renderer. A render driver named in
+  // SDL_RENDER_DRIVER is SDL's choice, made as SDL makes it.
+  renderDriver = -1;
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+    if (const std::optional<int> openGl = renderDriverIndex("opengl")) {
+      // Titled with the application's name from the start; the frame count follows after a second.
+      window.reset(SDL_CreateWindow(settings.appName.c_str(), 0, 0, desktop.w, desktop.h,
+                                    flags | static_cast<Uint32>(SDL_WINDOW_OPENGL)));
+      if (window) renderDriver = *openGl;
+    }
+    if (!window) {
+      renderDriver = renderDriverIndex("software").value_or(-1);
+      // The software renderer would otherwise try to show its pixels through an OpenGL
+      // texture, remaking the window for that.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+  }
+  if (!window) window.reset(SDL_CreateWindow(settings.appName.c_str(), 0, 0, desktop.w, desktop.h, flags));
   if (!window) return sdlFailure("cannot open the window");
   // Without a window manager nobody gives the new window the keyboard; take it, so that keys
   // reach the program even when the pointer was left outside the window.
@@ -101,7 +130,8 @@ std::optional<std::string> SdlPlatform::prepareRenderer() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings.vsync ? "1" : "0");
   const Uint32 vsyncFlag = settings.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
-  renderer.reset(SDL_CreateRenderer(window.get(), -1, vsyncFlag));
+  renderer.reset(SDL_CreateRenderer(window.get(), renderDriver, vsyncFlag));
+  // The software renderer draws into any kind of window without remaking it.
   if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | vsyncFlag));
   if (renderer) {
     texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,

@@ -70,6 +70,7 @@ class SdlPlatform : public Platform {
   std::unique_ptr<SDL_Renderer, SdlRendererDeleter> renderer;
   std::unique_ptr<SDL_Texture, SdlTextureDeleter> texture;
   std::uint32_t wakeEvent = 0;
+  int renderDriver = -1;          // SDL's number of the render driver the window was made for; -1: SDL's choice
   ViewScale view;                 // entry thread only: where the image sits in the window
   std::vector<Pixel> shownFrame;  // entry thread only: the frame on the screen
   bool repaintNeeded = false;     // entry thread only: the window lost what it showed

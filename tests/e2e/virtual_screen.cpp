@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -48,6 +49,7 @@ VirtualScreen::VirtualScreen(ScreenSize size) {
   const std::string fdText = "3";
   std::vector<std::string> texts{"Xvfb",   "-displayfd", fdText, "-screen", "0",
                                  geometry, "-nolisten",  "tcp",  "-noreset"};
+  if (!size.openGl) texts.insert(texts.end(), {"-extension", "GLX"});
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
@@ -163,6 +165,26 @@ std::optional<FoundWindow> findWindow(Display* display, const std::string& prefi
   }
   if (children != nullptr) XFree(children);
   return found;
+}
+
+TopLevelWindowLog::TopLevelWindowLog(Display* connection) : display(connection) {
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+}
+
+void TopLevelWindowLog::update() {
+  XSync(display, False);
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display)) {
+      mappedWindows.push_back(event.xmap.window);
+    }
+    if (event.type == DestroyNotify &&
+        std::find(mappedWindows.begin(), mappedWindows.end(), event.xdestroywindow.window) != mappedWindows.end()) {
+      ++destroyed;
+    }
+  }
 }
 
 void pressKey(Display* display, unsigned long keysym, bool down) {

@@ -19,6 +19,8 @@ inline constexpr std::int32_t screenHeight = 1440;
 struct ScreenSize {
   std::int32_t width = screenWidth;
   std::int32_t height = screenHeight;
+  // Off: the server offers no OpenGL (GLX), as on a machine without it.
+  bool openGl = true;
 };
 
 // An Xvfb server of its own for one test, on a display number the server picks itself among
@@ -70,6 +72,22 @@ struct FoundWindow {
   std::int32_t height = 0;
 };
 std::optional<FoundWindow> findWindow(Display* display, const std::string& prefix);
+
+// Every top-level window the server maps, and how many of those it destroyed again, from the
+// moment the log is made: events, so that a window that lives only for a moment is counted too.
+class TopLevelWindowLog {
+ public:
+  explicit TopLevelWindowLog(Display* display);
+  // Reads what happened since the last call.
+  void update();
+  const std::vector<unsigned long>& mapped() const { return mappedWindows; }
+  int destroyedAfterMapping() const { return destroyed; }
+
+ private:
+  Display* display;
+  std::vector<unsigned long> mappedWindows;
+  int destroyed = 0;
+};
 
 // Input as the X server's test extension makes it: the same path as a real keyboard and mouse,
 // delivered to whichever window has the focus or is under the pointer.

@@ -152,6 +152,43 @@ TEST_P(EachProgram, WithoutADisplayPrintsOneLineAndEndsWithStatusOne) {
   }
 }
 
+// The window is made once, for the renderer that draws into it: no window appears and is then
+// replaced by another (a flash on a desktop, two windows of the title for anything that looks for
+// it). Every window the server maps at the top level is recorded from before the program starts
+// until its frames are counted in the title, so that even one that lives for a moment is seen.
+// On a server without OpenGL the window is a plain one, and the picture still reaches it.
+TEST(OneWindow, IsMadeOnceWithAndWithoutOpenGl) {
+  const std::vector<BuiltProgram> programs = builtPrograms();
+  if (programs.empty()) GTEST_SKIP() << "no program is part of this build";
+  for (const bool openGl : {true, false}) {
+    SCOPED_TRACE(openGl ? "with OpenGL" : "without OpenGL");
+    ScreenSize size;
+    size.openGl = openGl;
+    VirtualScreen screen(size);
+    Display* display = screen.connection();
+    TopLevelWindowLog log(display);
+    ChildProcess process(programs.front().path, {}, programEnvironment(screen.displayName()));
+
+    std::optional<FoundWindow> counting;
+    const auto deadline = std::chrono::steady_clock::now() + windowTimeout;
+    while (!counting && process.running() && std::chrono::steady_clock::now() < deadline) {
+      counting = findWindow(display, "Zuvoz! - FPS: ");
+      if (!counting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(counting) << "stderr: " << process.standardError();
+    log.update();
+    ASSERT_EQ(log.mapped().size(), 1u) << "top-level windows mapped";
+    EXPECT_EQ(log.mapped().front(), counting->id);
+    EXPECT_EQ(log.destroyedAfterMapping(), 0);
+
+    const Screenshot shot = takeScreenshot(display);
+    EXPECT_NE(std::find(shot.pixels.begin(), shot.pixels.end(), magenta), shot.pixels.end()) << "no picture";
+    tapKey(display, XK_Escape);
+    EXPECT_EQ(process.waitForExit(exitTimeout), 0);
+    EXPECT_EQ(process.standardError(), "");
+  }
+}
+
 // The display going away under a running program (the X server ended or crashed) ends it with
 // one line and status 1. Xlib's own handler would call exit() on whichever thread noticed first,
 // the engine thread among them, while the entry thread went on or exited too: now and then a
