@@ -17,14 +17,19 @@ HeadlessPlatform::HeadlessPlatform(FrameSource frameSource) : source(std::move(f
 std::optional<std::string> HeadlessPlatform::open(const EngineSettings&) {
   next = 0;
   presented = 0;
-  finished = false;
   return std::nullopt;
 }
 
-void HeadlessPlatform::runMessageLoop(std::atomic<bool>&) {
-  // There are no window events; the entry thread only waits for the engine thread to finish.
-  std::unique_lock lock(mutex);
-  finishedSignal.wait(lock, [this] { return finished; });
+FrameDriver HeadlessPlatform::frameDriver() const {
+#if defined(__EMSCRIPTEN__)
+  // In the browser's runtime a thread started from the main thread takes one of the pre-started
+  // web workers at once, and a join hands it back at once; a thread started from any other thread
+  // has to wait for the main thread to hand it a worker, several times as long. The frames start
+  // six workers per sub-step, so there they run on the calling thread, not on an engine thread.
+  return FrameDriver::platform;
+#else
+  return FrameDriver::engineThread;
+#endif
 }
 
 std::optional<FrameSample> HeadlessPlatform::nextFrame() { return source(next++); }
@@ -32,14 +37,6 @@ std::optional<FrameSample> HeadlessPlatform::nextFrame() { return source(next++)
 void HeadlessPlatform::present(const Sprite& drawTarget) {
   if (afterFrame) afterFrame(presented, drawTarget);
   ++presented;
-}
-
-void HeadlessPlatform::endRun(const std::string&) {
-  {
-    std::lock_guard lock(mutex);
-    finished = true;
-  }
-  finishedSignal.notify_all();
 }
 
 }  // namespace olc

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,22 +28,19 @@ class HeadlessPlatform : public Platform {
   const std::vector<std::string>& titles() const { return titleHistory; }
 
   std::optional<std::string> open(const EngineSettings& settings) override;
-  void runMessageLoop(std::atomic<bool>& running) override;
+  FrameDriver frameDriver() const override;
   void close() override {}
   void beginRun() override {}
   std::optional<FrameSample> nextFrame() override;
   void present(const Sprite& drawTarget) override;
   void setTitle(const std::string& title) override { titleHistory.push_back(title); }
-  void endRun(const std::string& failure) override;
+  void endRun(const std::string&) override {}
 
  private:
   FrameSource source;
   std::uint64_t next = 0;
   std::uint64_t presented = 0;
   std::vector<std::string> titleHistory;
-  std::mutex mutex;
-  std::condition_variable finishedSignal;
-  bool finished = false;
 };
 
 }  // namespace olc

@@ -30,20 +30,6 @@ bool PixelGameEngine::OnUserCreate() { return false; }
 bool PixelGameEngine::OnUserUpdate(float) { return false; }
 bool PixelGameEngine::OnUserDestroy() { return true; }
 
-namespace {
-
-#if defined(__EMSCRIPTEN__)
-// In the browser's runtime a thread started from the main thread takes one of the pre-started web
-// workers at once, and a join hands it back at once; a thread started from any other thread has
-// to wait for the main thread to hand it a worker, several times as long. The frames start six
-// workers per sub-step, so there they run on the calling thread, not on an engine thread.
-constexpr bool framesOnCallingThread = true;
-#else
-constexpr bool framesOnCallingThread = false;
-#endif
-
-}  // namespace
-
 rcode PixelGameEngine::Start(Platform& platform) {
   if (!constructed) {
     lastError = "the engine was started before Construct succeeded";
@@ -57,28 +43,21 @@ rcode PixelGameEngine::Start(Platform& platform) {
     return FAIL;
   }
   running = true;
-  if (platform.drivesFrames()) {
+  if (platform.frameDriver() == FrameDriver::platform) {
     if (beginFrames(platform)) platform.driveFrames(*this);
-    platform.close();
-    return lastError.empty() ? OK : FAIL;
-  }
-  if (framesOnCallingThread) {
-    engineThread(platform);
+  } else {
+    std::thread thread;
+    try {
+      thread = std::thread([this, &platform] { engineThread(platform); });
+    } catch (const std::system_error& error) {
+      running = false;
+      platform.close();
+      lastError = std::string("cannot start the engine thread: ") + error.what();
+      return FAIL;
+    }
     platform.runMessageLoop(running);
-    platform.close();
-    return lastError.empty() ? OK : FAIL;
+    thread.join();
   }
-  std::thread thread;
-  try {
-    thread = std::thread([this, &platform] { engineThread(platform); });
-  } catch (const std::system_error& error) {
-    running = false;
-    platform.close();
-    lastError = std::string("cannot start the engine thread: ") + error.what();
-    return FAIL;
-  }
-  platform.runMessageLoop(running);
-  thread.join();
   platform.close();
   return lastError.empty() ? OK : FAIL;
 }

@@ -36,9 +36,9 @@ class PixelGameEngine : private FrameLoop {
                   bool fullScreen = false, bool vsync = false, bool cohesion = true);
   // Runs in a real window: the platform of the window library the program links.
   rcode Start();
-  // Runs on the given platform: opens it, runs the frame loop on an engine thread of its own and
-  // the message loop on the calling thread (in the browser build the frames run on the calling
-  // thread, or the platform drives them, see Platform::drivesFrames). FAIL when the platform could not open or a
+  // Runs on the given platform: opens it, then runs the frames where the platform says (see
+  // FrameDriver): on an engine thread of its own while the platform's message loop runs on the
+  // calling thread, or driven by the platform. FAIL when the platform could not open or a
   // callback threw; LastError() then says why.
   rcode Start(Platform& platform);
 

@@ -43,16 +43,38 @@ class FrameLoop {
   ~FrameLoop() = default;
 };
 
+// Who runs the engine's frames, as the platform says.
+enum class FrameDriver {
+  // The engine, one after another on an engine thread of its own, while the entry thread runs
+  // the platform's message loop. A platform whose window lives on the entry thread passes what
+  // the engine thread hands it through the engine's FrameHandOver.
+  engineThread,
+  // The platform, on the entry thread, through FrameLoop::runFrame: for an event loop that
+  // belongs to someone else and must get control back after every frame (the browser's page),
+  // or where an extra thread costs more than it gives.
+  platform,
+};
+
 // Where the engine's frames come from and go to: a real window, or a scripted run without one.
-// The engine calls open, runMessageLoop and close on the entry thread, the rest on its engine thread.
+// The engine calls open, runMessageLoop or driveFrames, and close on the entry thread; the frame
+// calls (beginRun to endRun) on the thread that runs the frames.
 class Platform {
  public:
   virtual ~Platform() = default;
 
   // Entry thread, before the engine thread exists. Returns the reason when there is no window.
   virtual std::optional<std::string> open(const EngineSettings& settings) = 0;
-  // Entry thread: handles window events until `running` is false. A close request clears it.
-  virtual void runMessageLoop(std::atomic<bool>& running) = 0;
+  virtual FrameDriver frameDriver() const { return FrameDriver::engineThread; }
+  // Entry thread, while the engine thread runs the frames: handles window events and returns soon
+  // after endRun. A close request clears `running`. A platform without a window has nothing to
+  // do here: the engine waits for its thread.
+  virtual void runMessageLoop(std::atomic<bool>& running) { (void)running; }
+  // Entry thread, when the platform drives the frames: runs `loop` until runFrame returns false,
+  // and returns after the run has ended, or never (the page keeps it going from its own events).
+  virtual void driveFrames(FrameLoop& loop) {
+    while (loop.runFrame()) {
+    }
+  }
   // Entry thread, after the engine thread has been joined.
   virtual void close() = 0;
 
@@ -68,14 +90,6 @@ class Platform {
   // `failure` says why the run failed (a callback threw, a worker could not be started), also when
   // it failed before the first frame; it is empty after a normal end.
   virtual void endRun(const std::string& failure) = 0;
-
-  // True for a platform whose event loop belongs to someone else and must get control back after
-  // every frame (the browser's page): the engine then calls beginRun and OnUserCreate on the entry
-  // thread and hands it the frames through driveFrames instead of running them on its own thread.
-  virtual bool drivesFrames() const { return false; }
-  // Entry thread, instead of runMessageLoop: runs `loop` until runFrame returns false. Returns
-  // after the run has ended, or never (the page keeps it going from its animation frames).
-  virtual void driveFrames(FrameLoop&) {}
 };
 
 // The platform of a real window. The window library a program links defines it: olc_sdl on the

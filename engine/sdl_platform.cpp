@@ -161,14 +161,10 @@ void SdlPlatform::startWithPointerWhereItIs() {
   int windowY = 0;
   SDL_GetGlobalMouseState(&pointerX, &pointerY);
   SDL_GetWindowPosition(window.get(), &windowX, &windowY);
-  std::lock_guard lock(mutex);
-  rawInput = RawInput{};
-  rawInput.mouseX = windowToImage(pointerX - windowX, view.offsetX, view.x);
-  rawInput.mouseY = windowToImage(pointerY - windowY, view.offsetY, view.y);
-  handedFrame.clear();
-  framePending = false;
-  pendingTitle.reset();
-  runEnded = false;
+  RawInput start;
+  start.mouseX = windowToImage(pointerX - windowX, view.offsetX, view.x);
+  start.mouseY = windowToImage(pointerY - windowY, view.offsetY, view.y);
+  handOver.start(start);
 }
 
 void SdlPlatform::close() {
@@ -209,31 +205,15 @@ void SdlPlatform::handleEvent(const SDL_Event& event, std::atomic<bool>& running
       return;
     default: break;
   }
-  std::lock_guard lock(mutex);
-  recordInputEvent(rawInput, event, view);
+  handOver.recordInput([&](RawInput& raw) { recordInputEvent(raw, event, view); });
 }
 
 bool SdlPlatform::showHandedOver() {
-  bool haveFrame = false;
-  bool ended = false;
-  std::optional<std::string> title;
-  {
-    std::lock_guard lock(mutex);
-    if (framePending) {
-      // The buffers trade places: the engine thread writes its next frame into the one that was
-      // on the screen, while this thread shows the one just finished without holding the lock.
-      shownFrame.swap(handedFrame);
-      framePending = false;
-      haveFrame = true;
-    }
-    title.swap(pendingTitle);
-    ended = runEnded;
-  }
-  if (haveFrame) frameTaken.notify_all();
-  if (title) SDL_SetWindowTitle(window.get(), title->c_str());
-  if (haveFrame || (repaintNeeded && !shownFrame.empty())) render();
+  const FrameHandOver::Handed handed = handOver.take(shownFrame);
+  if (handed.title) SDL_SetWindowTitle(window.get(), handed.title->c_str());
+  if (handed.frame || (repaintNeeded && !shownFrame.empty())) render();
   repaintNeeded = false;
-  return !ended;
+  return !handed.ended;
 }
 
 void SdlPlatform::render() {
@@ -245,7 +225,7 @@ void SdlPlatform::render() {
   SDL_RenderPresent(renderer.get());
 }
 
-void SdlPlatform::wakeEntryThread() {
+void SdlPlatform::wakeEntryThread() const {
   SDL_Event event{};
   event.type = wakeEvent;
   SDL_PushEvent(&event);
@@ -256,38 +236,14 @@ void SdlPlatform::beginRun() { clock.start(); }
 std::optional<FrameSample> SdlPlatform::nextFrame() {
   FrameSample sample;
   sample.elapsed = clock.nextFrame();
-  std::lock_guard lock(mutex);
-  sample.input = rawInput.takeForFrame();
+  sample.input = handOver.takeInput();
   return sample;
 }
 
-void SdlPlatform::present(const Sprite& drawTarget) {
-  {
-    // Wait until the entry thread has taken the previous frame, so that every frame reaches the
-    // screen and the engine never runs more than one frame ahead of it. The entry thread keeps
-    // taking frames until endRun, which only this thread calls, so the wait always ends.
-    std::unique_lock lock(mutex);
-    frameTaken.wait(lock, [this] { return !framePending; });
-    handedFrame.assign(drawTarget.pixels.begin(), drawTarget.pixels.end());
-    framePending = true;
-  }
-  wakeEntryThread();
-}
+void SdlPlatform::present(const Sprite& drawTarget) { handOver.giveFrame(drawTarget); }
 
-void SdlPlatform::setTitle(const std::string& title) {
-  {
-    std::lock_guard lock(mutex);
-    pendingTitle = title;
-  }
-  wakeEntryThread();
-}
+void SdlPlatform::setTitle(const std::string& title) { handOver.giveTitle(title); }
 
-void SdlPlatform::endRun(const std::string&) {
-  {
-    std::lock_guard lock(mutex);
-    runEnded = true;
-  }
-  wakeEntryThread();
-}
+void SdlPlatform::endRun(const std::string&) { handOver.end(); }
 
 }  // namespace olc

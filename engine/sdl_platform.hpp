@@ -1,14 +1,13 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/frame_clock.hpp"
+#include "engine/frame_hand_over.hpp"
 #include "engine/platform.hpp"
 #include "engine/view_scale.hpp"
 
@@ -29,10 +28,10 @@ struct SdlTextureDeleter {
   void operator()(SDL_Texture* texture) const;
 };
 
-// A borderless window over the whole monitor, on SDL2. Every SDL call but one happens on the
-// entry thread, which owns the window: the engine thread leaves input requests, finished frames
-// and titles in the shared state below and wakes the entry thread with SDL_PushEvent (which SDL
-// allows from any thread).
+// A borderless window over the whole monitor, on SDL2: it opens the window, turns its events into
+// the engine's input and shows the frames. Every SDL call but one happens on the entry thread,
+// which owns the window: the engine thread's calls go to the engine's frame hand-over, which wakes
+// the entry thread with SDL_PushEvent (which SDL allows from any thread).
 class SdlPlatform : public Platform {
  public:
   SdlPlatform() = default;
@@ -55,10 +54,10 @@ class SdlPlatform : public Platform {
   std::optional<std::string> openWindow();
   std::optional<std::string> prepareRenderer();
   void placeImage();
-  // Clears what the two threads share, with the pointer where it already is.
+  // Starts the hand-over with the pointer where it already is.
   void startWithPointerWhereItIs();
 
-  void wakeEntryThread();
+  void wakeEntryThread() const;
   void handleEvent(const SDL_Event& event, std::atomic<bool>& running);
   // Entry thread: takes what the engine thread left and shows it. False once the run has ended.
   bool showHandedOver();
@@ -75,15 +74,7 @@ class SdlPlatform : public Platform {
   std::vector<Pixel> shownFrame;  // entry thread only: the frame on the screen
   bool repaintNeeded = false;     // entry thread only: the window lost what it showed
 
-  // Shared between the two threads, under `mutex`.
-  std::mutex mutex;
-  std::condition_variable frameTaken;
-  RawInput rawInput;               // written by the entry thread from window events
-  std::vector<Pixel> handedFrame;  // the newest finished frame, not yet taken
-  bool framePending = false;
-  std::optional<std::string> pendingTitle;
-  bool runEnded = false;
-
+  FrameHandOver handOver{[this] { wakeEntryThread(); }};
   FrameClock clock;  // engine thread only
 };
 

@@ -15,7 +15,7 @@ namespace olc {
 // in the page's <canvas id="canvas">, placed by the desktop window's rule in device pixels; the
 // page's keyboard and mouse events become the same raw input as a window's; the title is the
 // document's. Everything runs on the page's main thread: the page calls back once per animation
-// frame and the engine runs one frame (see drivesFrames), so the input handlers and the frames
+// frame and the engine runs one frame (FrameDriver::platform), so the input handlers and the frames
 // never run at the same time and share no lock.
 //
 // The page (web/page.html.in) shows what the run's end leaves: Module.onRunEnded(reason).
@@ -27,14 +27,13 @@ class WebPlatform : public Platform {
   WebPlatform& operator=(const WebPlatform&) = delete;
 
   std::optional<std::string> open(const EngineSettings& settings) override;
-  void runMessageLoop(std::atomic<bool>&) override {}
   void close() override;
   void beginRun() override;
   std::optional<FrameSample> nextFrame() override;
   void present(const Sprite& drawTarget) override;
   void setTitle(const std::string& title) override;
   void endRun(const std::string& failure) override;
-  bool drivesFrames() const override { return true; }
+  FrameDriver frameDriver() const override { return FrameDriver::platform; }
   void driveFrames(FrameLoop& loop) override;
 
   // Event handlers, called by the page's events on the main thread.
