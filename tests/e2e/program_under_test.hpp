@@ -20,11 +20,14 @@ namespace e2e {
 inline constexpr std::string_view sanitizer = BALLS_E2E_SANITIZER;
 inline constexpr int slowdown = sanitizer == "thread" ? 6 : sanitizer == "address" ? 3 : 1;
 
-// Generous bounds for a busy two-core machine with other tests running: configuration C's
-// brute-force frames take about a second each even on an idle one, and a sanitizer multiplies
-// that.
-inline constexpr std::chrono::seconds windowTimeout{60 * slowdown};
-inline constexpr std::chrono::seconds exitTimeout{60 * slowdown};
+// Bounds on waits for what the program shows, generous for a busy two-core machine with other
+// tests running: configuration C's frames take about a second each even on an idle one, the
+// first frame count comes after a whole second of frames, a sanitizer multiplies all of it, and
+// on two loaded cores a window once took over 72 s to show its count. Every wait ends as soon as
+// what it waits for shows, so a passing test never waits for these bounds; they only end a
+// failing one.
+inline constexpr std::chrono::seconds windowTimeout{120 * slowdown};
+inline constexpr std::chrono::seconds exitTimeout{120 * slowdown};
 
 // The executables this build made, with their configurations.
 struct BuiltProgram {

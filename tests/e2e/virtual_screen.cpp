@@ -19,8 +19,11 @@
 namespace e2e {
 namespace {
 
-// Xvfb starts in well under a second; this bound only stops a broken server from hanging a test.
-constexpr int serverStartTimeoutMilliseconds = 20000;
+// Xvfb starts in well under a second on an idle machine, but it compiles its keyboard map with a
+// program of its own at start, and on a loaded two-core machine running other window tests that
+// took over 20 s. The bound only stops a broken server from hanging a test: passing tests never
+// wait for it, so it can be generous.
+constexpr int serverStartTimeoutMilliseconds = 120000;
 // How long the server gets to stop on SIGTERM before it is killed.
 constexpr std::chrono::milliseconds serverStopTimeout{3000};
 
