@@ -130,8 +130,15 @@ export async function startBrowser({ extraArgs = [] } = {}) {
 }
 
 // Opens a page of the site and waits until the program runs (or the page says why it cannot).
-export async function openPage(browser, url, { viewport = { width: 1280, height: 800 }, deviceScaleFactor = 1, initScript } = {}) {
+// The page chooses its form by the number of cores it is told of: `cores` (16 unless a test asks
+// for another, null for the machine's own), so that the tests see the same form on every machine.
+export async function openPage(browser, url, { viewport = { width: 1280, height: 800 }, deviceScaleFactor = 1, initScript, cores = 16 } = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor });
+  if (cores !== null) {
+    await context.addInitScript((count) => {
+      Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => count, configurable: true });
+    }, cores);
+  }
   const page = await context.newPage();
   if (initScript) await page.addInitScript(initScript);
   const problems = [];

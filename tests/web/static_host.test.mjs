@@ -117,6 +117,31 @@ test('threads=off runs the one-thread form on an isolated page too', async () =>
   }
 });
 
+// The form chosen by the number of cores the browser reports, and the query that overrides it.
+const coreChoices = [
+  { cores: 1, query: '', form: 'one-thread' },
+  { cores: 2, query: '', form: 'one-thread' },
+  { cores: 5, query: '', form: 'one-thread' },
+  { cores: 6, query: '', form: 'threads' },
+  { cores: 2, query: '?threads=on', form: 'threads' },
+  { cores: 16, query: '?threads=off', form: 'one-thread' },
+];
+test('fewer than six cores: the one-thread form, unless threads=on asks for the threads', async () => {
+  for (const { cores, query, form } of coreChoices) {
+    const opened = await openPage(chromium.browser, `${isolating.url}balls-B.html${query}`, { cores });
+    try {
+      const why = `${cores} cores${query}`;
+      assert.equal(await opened.page.evaluate(() => document.body.dataset.form), form, why);
+      assert.equal(await opened.page.evaluate(() => document.body.dataset.state), 'running', why);
+      if (form === 'one-thread' && query === '') {
+        assert.match(await opened.page.locator('#form-note').innerText(), new RegExp(`^One thread: on ${cores} cores`), why);
+      }
+    } finally {
+      await opened.context.close();
+    }
+  }
+});
+
 test('the service worker keeps nothing: a file changed on the server is seen changed at once', async () => {
   const opened = await openPage(chromium.browser, `${plain.url}balls-B.html`);
   try {
