@@ -1,11 +1,13 @@
 #include "app/ball_physics.hpp"
 
+#include <cstdint>
 #include <utility>
 
 #include "app/draw_world.hpp"
 #include "scene/starting_field.hpp"
 #include "sim/frame_update.hpp"
 #include "sim/keyboard_step.hpp"
+#include "sim/reference_step.hpp"
 
 namespace {
 
@@ -31,7 +33,15 @@ bool BallPhysics::OnUserCreate() {
 bool BallPhysics::OnUserUpdate(float elapsed) {
   const auto frameStart = ProfileClock::now();
   const FrameInput frameInput = readFrameInput(*this);
+#if defined(BALLS_ONE_THREAD)
+  // The browser's form for a page that cannot have threads: the same sub-steps, with the same
+  // bits, on this thread.
+  for (std::int32_t step = 0; step < world.configuration.subStepCount; ++step) {
+    referenceSubStep(world, frameInput, elapsed);
+  }
+#else
   stepFrame(world, frameInput, elapsed);
+#endif
 
   const auto drawStart = ProfileClock::now();
   drawWorld(world, GetDrawTarget());

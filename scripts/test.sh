@@ -4,8 +4,10 @@
 #   release  Release, warnings as errors                     build/release
 #   address  AddressSanitizer + UndefinedBehaviorSanitizer   build/address
 #   thread   ThreadSanitizer                                 build/thread
-#   web      the browser build (build/web-build, pages in build/web): the page server on its own,
-#            the pages in headless Chromium, and balls-sim for WebAssembly against the native one (build/release)
+#   web      the browser build (build/web-build and build/web-build-one-thread, pages in
+#            build/web): the page server on its own, the pages in headless Chromium, also on a
+#            plain static server and from disk, and both WebAssembly balls-sims against the
+#            native one (build/release)
 # Usage: bash scripts/test.sh [release] [address] [thread] [web]   (no argument: all four, in that order)
 # Any sanitizer report fails the run. Tests labelled `long` are left out here; run them with
 # `ctest --test-dir build/address -L long`. The sanitizer builds also leave out the `stress` label:
@@ -37,6 +39,7 @@ for variant in "${variants[@]}"; do
     # One file at a time: the page tests watch frames, which a busy machine would slow down.
     node --test tests/web/server.test.mjs
     node --test tests/web/pages.test.mjs
+    node --test tests/web/static_host.test.mjs
     node --test tests/web/same_bits.test.mjs
     continue
   fi

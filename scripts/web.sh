@@ -23,11 +23,18 @@ bash scripts/install-web-dependencies.sh
 mkdir -p build
 # The toolchain's JavaScript tools need Debian's Node.js modules.
 export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
-emcmake cmake -S . -B build/web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBALLS_WEB_OUTPUT_DIR="$PWD/build/web" \
-  ${BALLS_WERROR:+-DBALLS_WERROR=$BALLS_WERROR} > build/web-configure.log \
-  || { cat build/web-configure.log >&2; exit 1; }
-cmake --build build/web-build -j "${BALLS_BUILD_JOBS:-$(nproc)}"
-echo "web.sh: pages in build/web/ (balls-sim for Node.js: node --no-experimental-fetch build/web/balls-sim.js --help)"
+# Two build trees into the one folder: the threaded program with the pages, and the one-thread
+# form that a page loads where it cannot have threads (served without isolation, or from disk).
+for form in threads one-thread; do
+  tree=build/web-build
+  threads=ON
+  if [ "$form" = one-thread ]; then tree=build/web-build-one-thread; threads=OFF; fi
+  emcmake cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBALLS_WEB_OUTPUT_DIR="$PWD/build/web" \
+    -DBALLS_WEB_THREADS=$threads ${BALLS_WERROR:+-DBALLS_WERROR=$BALLS_WERROR} > "build/web-configure-$form.log" \
+    || { cat "build/web-configure-$form.log" >&2; exit 1; }
+  cmake --build "$tree" -j "${BALLS_BUILD_JOBS:-$(nproc)}"
+done
+echo "web.sh: pages in build/web/, ready to copy to any web server (balls-sim for Node.js: node build/web/balls-sim.js --help)"
 [ "$serve" -eq 1 ] || exit 0
 
 echo "web.sh: open http://127.0.0.1:$port/ in a browser (Ctrl-C stops the server)"

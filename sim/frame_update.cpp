@@ -43,7 +43,7 @@ void subStep(World& world, const FrameInput& input, float elapsed) {
       placeContactWorker();
       // The motion takes microseconds: poll for its end, yielding so that on a busy machine the
       // integration worker can run, rather than sleep and wait for a wake-up call.
-      while (!motionDone.load(std::memory_order_acquire)) std::this_thread::yield();
+      while (!motionDone.load(std::memory_order_acquire)) yieldCore();
       const auto start = ProfileClock::now();
       contactPass(world, pairList);
       contactTime = nanosecondsSince(start);

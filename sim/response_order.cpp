@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "sim/response_pass.hpp"
+#include "sim/worker_thread.hpp"
 
 void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ball* firstBall, std::size_t ballCount,
                             const std::array<std::int32_t, responseWorkerCount>& counts, SubStepScratch& scratch) {
@@ -65,7 +66,7 @@ void ResponseOrder::run(std::size_t worker, const std::vector<CollisionPair>& pa
       }
     }
     // Nothing freed yet: another worker has to get on first, so let it have the processor.
-    if (kept == waitingCount) std::this_thread::yield();
+    if (kept == waitingCount) yieldCore();
     waitingCount = kept;
   }
 }

@@ -5,6 +5,10 @@
 #include <thread>
 #include <utility>
 
+#if defined(__EMSCRIPTEN__) && defined(__EMSCRIPTEN_PTHREADS__)
+#include <emscripten/threading.h>
+#endif
+
 namespace worker_detail {
 void beforeStart();  // throws std::system_error, as std::thread does, when a start failure has been injected
 }
@@ -51,3 +55,16 @@ WorkerThread startWorker(Work&& work) {
 // For tests: the start after `successfulStarts` more starts fails as if the system had no thread
 // left to give; a negative count turns the injection off.
 void injectWorkerStartFailure(std::int64_t successfulStarts);
+
+// Lets another thread have the core for a moment, while a worker waits for another one. A web
+// worker's std::this_thread::yield returns at once (WebAssembly has no yield), so a waiting worker
+// would keep its core from the very worker it waits for wherever there are fewer cores than busy
+// threads; there it sleeps a few microseconds on a futex that nobody wakes instead.
+inline void yieldCore() {
+#if defined(__EMSCRIPTEN__) && defined(__EMSCRIPTEN_PTHREADS__)
+  static int neverWoken = 0;
+  emscripten_futex_wait(&neverWoken, 0, 0.01);
+#else
+  std::this_thread::yield();
+#endif
+}

@@ -12,18 +12,29 @@ if(NOT BALLS_SANITIZE STREQUAL "")
   message(FATAL_ERROR "The browser build has no sanitizers")
 endif()
 
-# The workers are real threads on shared memory (the page needs cross-origin isolation for that).
-# Exceptions are on: a worker that cannot be started raises std::system_error, which the engine
-# turns into the message that ends the run, as on the desktop.
+# Two forms of the same program. With threads (the default) the workers are real threads on shared
+# memory, which a page gets only when it is cross-origin isolated. Without them
+# (-DBALLS_WEB_THREADS=OFF: the one-thread form, for pages that cannot have shared memory) every
+# sub-step runs on the calling thread (BALLS_ONE_THREAD, app/ball_physics.cpp), with the same bits.
+# Exceptions are on in both: a worker that cannot be started raises std::system_error, which the
+# engine turns into the message that ends the run, as on the desktop, and balls-sim reports a file
+# it cannot write through one.
 # That toolchain's Clang also warns on `&` between two bools, which the contact pass uses on
 # purpose (both sides are evaluated, without a branch); the native GCC build has no such warning.
+option(BALLS_WEB_THREADS "The browser build with WebAssembly threads (OFF: the one-thread form)" ON)
 target_compile_options(balls_options INTERFACE
-  -pthread -fexceptions
+  -fexceptions
   "SHELL:-include ${PROJECT_SOURCE_DIR}/web/std_shim.hpp"
   -Wno-bitwise-instead-of-logical)
 target_link_options(balls_options INTERFACE
-  -pthread -fexceptions
+  -fexceptions
   -sINITIAL_MEMORY=268435456)
+if(BALLS_WEB_THREADS)
+  target_compile_options(balls_options INTERFACE -pthread)
+  target_link_options(balls_options INTERFACE -pthread)
+else()
+  target_compile_definitions(balls_options INTERFACE BALLS_ONE_THREAD=1)
+endif()
 
 # The toolchain's JavaScript optimizer needs Debian's Node.js modules (acorn), which Node does not
 # look for by itself.

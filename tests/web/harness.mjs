@@ -54,11 +54,38 @@ export async function startServer({ isolation = true } = {}) {
   }
 }
 
+// Python's static file server on 127.0.0.1 and a free port, the kind of host that sends no header
+// of its own (no isolation, no cache rules), serving `folder`; resolves to {url, port, stop}.
+export async function startPlainServer(folder = siteFolder) {
+  const args = ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', folder];
+  const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'ignore'] });
+  started.add(child.pid);
+  const stop = () => stopProcess(child.pid);
+  try {
+    const url = await new Promise((resolve, reject) => {
+      let output = '';
+      const timer = setTimeout(() => reject(new Error('python3 -m http.server did not start within 10 s')), 10000);
+      child.stdout.on('data', (chunk) => {
+        output += chunk;
+        const match = /\((http:\/\/127\.0\.0\.1:\d+\/)\)/.exec(output);
+        if (match) { clearTimeout(timer); resolve(match[1]); }
+      });
+      child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`python3 -m http.server ended with status ${code}`)); });
+    });
+    return { url, port: Number(new URL(url).port), stop };
+  } catch (error) {
+    stop();
+    throw error;
+  }
+}
+
 // Headless Chromium, the machine's own (no download), started here so that its process id is
 // known from the first moment, and reached through the DevTools protocol. No network, no
 // background traffic; the sandbox only where it can work (not as root).
-export async function startBrowser() {
+// `extraArgs` go to its command line (say, a host name mapped to 127.0.0.1).
+export async function startBrowser({ extraArgs = [] } = {}) {
   const args = [
+    ...extraArgs,
     '--headless',
     '--remote-debugging-port=0',
     '--disable-background-networking',
@@ -103,8 +130,15 @@ export async function startBrowser() {
 }
 
 // Opens a page of the site and waits until the program runs (or the page says why it cannot).
-export async function openPage(browser, url, { viewport = { width: 1280, height: 800 }, deviceScaleFactor = 1, initScript } = {}) {
+// The page chooses its form by the number of cores it is told of: `cores` (16 unless a test asks
+// for another, null for the machine's own), so that the tests see the same form on every machine.
+export async function openPage(browser, url, { viewport = { width: 1280, height: 800 }, deviceScaleFactor = 1, initScript, cores = 16 } = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor });
+  if (cores !== null) {
+    await context.addInitScript((count) => {
+      Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => count, configurable: true });
+    }, cores);
+  }
   const page = await context.newPage();
   if (initScript) await page.addInitScript(initScript);
   const problems = [];
@@ -115,3 +149,23 @@ export async function openPage(browser, url, { viewport = { width: 1280, height:
 }
 
 export { once };
+
+// Counts of each colour on the canvas, as "r,g,b,a" keys.
+export function canvasColours(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const counts = {};
+    for (let i = 0; i < data.length; i += 4) {
+      const key = `${data[i]},${data[i + 1]},${data[i + 2]},${data[i + 3]}`;
+      counts[key] = (counts[key] ?? 0) + 1;
+    }
+    return counts;
+  });
+}
+
+// Waits until the title shows the frame counter, and returns it.
+export async function waitForTitle(page) {
+  await page.waitForFunction(() => /^Zuvoz! - FPS: \d+$/.test(document.title), null, { timeout: 20000 });
+  return page.title();
+}

@@ -1,8 +1,9 @@
-// The four pages in headless Chromium: what a person who opens them sees and does.
+// The four pages in headless Chromium: what a person who opens them sees and does. (Served
+// without the isolation headers, or from disk: static_host.test.mjs.)
 // Run: node --test tests/web/ (after the browser build: bash scripts/web.sh --build-only).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser, openPage } from './harness.mjs';
+import { startServer, startBrowser, openPage, canvasColours, waitForTitle } from './harness.mjs';
 
 const configurations = {
   A: { width: 1160, height: 660 },
@@ -26,20 +27,6 @@ after(async () => {
   await chromium?.stop();
   server?.stop();
 });
-
-// Counts of each colour on the canvas, as "r,g,b,a" keys.
-function canvasColours(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('canvas');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const counts = {};
-    for (let i = 0; i < data.length; i += 4) {
-      const key = `${data[i]},${data[i + 1]},${data[i + 2]},${data[i + 3]}`;
-      counts[key] = (counts[key] ?? 0) + 1;
-    }
-    return counts;
-  });
-}
 
 // For each of the next `frames` animation frames: the rows of the black disc around column
 // `x` above row `below` whose run through `x` is at least `minRun` wide (null when none is).
@@ -70,11 +57,6 @@ function trackDisc(page, { x, below, minRun, frames }) {
     };
     requestAnimationFrame(look);
   }), { x, below, minRun, frames });
-}
-
-async function waitForTitle(page) {
-  await page.waitForFunction(() => /^Zuvoz! - FPS: \d+$/.test(document.title), null, { timeout: 20000 });
-  return page.title();
 }
 
 for (const [name, size] of Object.entries(configurations)) {
@@ -267,8 +249,8 @@ test('a worker that cannot be started ends the run with the reason on the page',
   }
 });
 
-test('without WebAssembly threads the page says so instead of running', async () => {
-  const { page, context } = await openPage(browser, `${server.url}balls-A.html`, {
+test('without WebAssembly threads the page runs its one-thread form and says so', async () => {
+  const { page, context, problems } = await openPage(browser, `${server.url}balls-A.html`, {
     initScript: () => {
       const Memory = WebAssembly.Memory;
       WebAssembly.Memory = function (descriptor) {
@@ -278,30 +260,13 @@ test('without WebAssembly threads the page says so instead of running', async ()
     },
   });
   try {
-    assert.equal(await page.evaluate(() => document.body.dataset.state), 'unsupported');
-    assert.match(await page.locator('#message').innerText(), /WebAssembly threads/);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+    assert.equal(await page.evaluate(() => document.body.dataset.form), 'one-thread');
+    assert.match(await page.locator('#form-note').innerText(), /^One thread: this browser has no WebAssembly threads/);
+    assert.match(await waitForTitle(page), /^Zuvoz! - FPS: \d+$/);
+    assert.deepEqual(problems, []);
   } finally {
     await context.close();
-  }
-});
-
-test('served without cross-origin isolation, the page says what it needs and how to serve it', async () => {
-  const plain = await startServer({ isolation: false });
-  try {
-    const { page, context } = await openPage(browser, `${plain.url}balls-C.html`);
-    try {
-      assert.equal(await page.evaluate(() => crossOriginIsolated), false);
-      assert.equal(await page.evaluate(() => document.body.dataset.state), 'unsupported');
-      const message = await page.locator('#message').innerText();
-      assert.match(message, /cross-origin isolation/);
-      assert.match(message, /Cross-Origin-Embedder-Policy: require-corp/);
-      assert.match(message, /bash scripts\/web\.sh/);
-      assert.ok(await page.locator('#message').isVisible());
-    } finally {
-      await context.close();
-    }
-  } finally {
-    plain.stop();
   }
 });
 

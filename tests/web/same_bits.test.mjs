@@ -1,5 +1,7 @@
 // balls-sim built for WebAssembly, run with Node.js, against the native balls-sim: the same
 // configuration, script and frame times give the same dump, bit for bit, and the same exit status.
+// Both WebAssembly forms: the threaded one and the one-thread one, whose sub-steps are those of the
+// pages that cannot have threads.
 // Run: node --test tests/web/same_bits.test.mjs (after the native and the browser builds).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -10,7 +12,7 @@ import path from 'node:path';
 import { repository, siteFolder } from './harness.mjs';
 
 const nativeSim = process.env.BALLS_NATIVE_SIM ?? path.join(repository, 'build/release/tools/balls_sim/balls-sim');
-const webSim = path.join(siteFolder, 'balls-sim.js');
+const webSims = { web: path.join(siteFolder, 'balls-sim.js'), 'web-one-thread': path.join(siteFolder, 'balls-sim-one-thread.js') };
 
 // Frames per configuration: enough for the field to fall into a pile and for every control to
 // act on it, within the CI budget (C's frames cost about five of A's).
@@ -20,7 +22,7 @@ const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'balls-same-bits-'));
 process.on('exit', () => fs.rmSync(folder, { recursive: true, force: true }));
 
 function run(which, args) {
-  const [command, prefix] = which === 'native' ? [nativeSim, []] : [process.execPath, ['--no-experimental-fetch', webSim]];
+  const [command, prefix] = which === 'native' ? [nativeSim, []] : [process.execPath, [webSims[which]]];
   const result = spawnSync(command, [...prefix, ...args], { cwd: folder, encoding: 'utf8', timeout: 600000 });
   if (result.error) throw result.error;
   return result;
@@ -68,12 +70,14 @@ for (const [configuration, frames] of Object.entries(frameCounts)) {
       `${flickFrame + 40} press space`, `${frames - 10} release space`);
 
     const native = dumpAfter('native', configuration, frames, script);
-    const web = dumpAfter('web', configuration, frames, script);
     assert.equal(native.status, 0, native.stderr);
-    assert.equal(web.status, 0, web.stderr);
     // Both heavy balls are there.
     assert.ok(native.dump.split('\n').filter((line) => line.includes(',42,48000,')).length >= 2);
-    assert.ok(native.dump === web.dump, `the dumps of ${configuration} differ (see ${folder})`);
+    for (const which of Object.keys(webSims)) {
+      const web = dumpAfter(which, configuration, frames, script);
+      assert.equal(web.status, 0, `${which}: ${web.stderr}`);
+      assert.ok(native.dump === web.dump, `the dumps of ${configuration} differ in ${which} (see ${folder})`);
+    }
   });
 }
 
@@ -90,29 +94,33 @@ test('the same exit status and message for a wrong command line, a wrong script 
   ];
   for (const { args, status } of cases) {
     const native = run('native', args);
-    const web = run('web', args);
     assert.equal(native.status, status, `${args.join(' ')}: ${native.stderr}`);
-    assert.equal(web.status, status, `${args.join(' ')}: ${web.stderr}`);
-    assert.equal(web.stderr, native.stderr, args.join(' '));
+    for (const which of Object.keys(webSims)) {
+      const web = run(which, args);
+      assert.equal(web.status, status, `${which} ${args.join(' ')}: ${web.stderr}`);
+      assert.equal(web.stderr, native.stderr, `${which} ${args.join(' ')}`);
+    }
   }
 });
 
 test('the same frame time read from the command line: an elapsed time near a rounding edge', () => {
   // Each text lies close to halfway between two floats, where a reader that rounds twice goes wrong.
   for (const elapsed of ['0.0166666675', '0.016666668', '0.03333333507', '1e-3', '0.1']) {
-    const dumps = ['native', 'web'].map((which) => {
+    const dumps = ['native', ...Object.keys(webSims)].map((which) => {
       const dump = path.join(folder, `${which}-elapsed.csv`);
       const result = run(which, ['--config', 'B', '--frames', '3', '--elapsed', elapsed, '--dump', dump]);
       assert.equal(result.status, 0, result.stderr);
       return fs.readFileSync(dump, 'utf8');
     });
-    assert.ok(dumps[0] === dumps[1], `--elapsed ${elapsed}: the dumps differ`);
+    for (const dump of dumps.slice(1)) assert.ok(dumps[0] === dump, `--elapsed ${elapsed}: the dumps differ`);
   }
 });
 
 test('the WebAssembly balls-sim refuses --picture with a clear message', () => {
-  const result = run('web', ['--config', 'A', '--frames', '1', '--picture', path.join(folder, 'end.png')]);
-  assert.equal(result.status, 2);
-  assert.match(result.stderr, /--picture is not available in this build/);
-  assert.equal(fs.existsSync(path.join(folder, 'end.png')), false);
+  for (const which of Object.keys(webSims)) {
+    const result = run(which, ['--config', 'A', '--frames', '1', '--picture', path.join(folder, 'end.png')]);
+    assert.equal(result.status, 2, which);
+    assert.match(result.stderr, /--picture is not available in this build/);
+    assert.equal(fs.existsSync(path.join(folder, 'end.png')), false);
+  }
 });
