@@ -1,19 +1,12 @@
 #include "app/ball_physics.hpp"
 
-#include <cstdint>
 #include <utility>
 
+#include "app/controls.hpp"
 #include "app/draw_world.hpp"
 #include "scene/starting_field.hpp"
 #include "sim/frame_update.hpp"
-#include "sim/keyboard_step.hpp"
 #include "sim/reference_step.hpp"
-
-namespace {
-
-ButtonState buttonState(olc::HWButton button) { return {button.bPressed, button.bReleased, button.bHeld}; }
-
-}  // namespace
 
 BallPhysics::BallPhysics(const BuildConfiguration& buildConfiguration) : world(buildConfiguration) {
   sAppName = "Zuvoz!";
@@ -31,40 +24,16 @@ bool BallPhysics::OnUserCreate() {
 }
 
 bool BallPhysics::OnUserUpdate(float elapsed) {
-  const auto frameStart = ProfileClock::now();
-  const FrameInput frameInput = readFrameInput(*this);
+  const auto draw = [this](const World& stepped) { drawWorld(stepped, GetDrawTarget()); };
 #if defined(BALLS_ONE_THREAD)
-  // The browser's form for a page that cannot have threads: the same sub-steps, with the same
-  // bits, on this thread.
-  for (std::int32_t step = 0; step < world.configuration.subStepCount; ++step) {
-    referenceSubStep(world, frameInput, elapsed);
-  }
+  // The browser's form for a page that cannot have threads: the same frame and the same bits,
+  // with the sub-steps on this thread.
+  return referenceFrame(world, readFrameInput(*this), elapsed, draw);
 #else
-  stepFrame(world, frameInput, elapsed);
+  return stepFrame(world, readFrameInput(*this), elapsed, draw);
 #endif
-
-  const auto drawStart = ProfileClock::now();
-  drawWorld(world, GetDrawTarget());
-  world.profile.drawNanoseconds += nanosecondsSince(drawStart);
-
-  const bool goOn = keyboardStep(world, frameInput);
-  world.profile.frames += 1;
-  world.profile.frameNanoseconds += nanosecondsSince(frameStart);
-  return goOn;
 }
 
 olc::rcode constructEngine(olc::PixelGameEngine& engine, const BuildConfiguration& configuration) {
   return engine.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true);
-}
-
-FrameInput readFrameInput(const olc::PixelGameEngine& engine) {
-  FrameInput input;
-  input.mouseX = engine.GetMouseX();
-  input.mouseY = engine.GetMouseY();
-  input.leftButton = buttonState(engine.GetMouse(olc::leftMouseButton));
-  input.rightButton = buttonState(engine.GetMouse(olc::rightMouseButton));
-  input.keyX = buttonState(engine.GetKey(olc::Key::X));
-  input.keySpace = buttonState(engine.GetKey(olc::Key::SPACE));
-  input.keyEscape = buttonState(engine.GetKey(olc::Key::ESCAPE));
-  return input;
 }

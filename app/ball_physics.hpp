@@ -2,7 +2,6 @@
 
 #include "config/build_configuration.hpp"
 #include "engine/pixel_game_engine.hpp"
-#include "sim/frame_input.hpp"
 #include "sim/world.hpp"
 
 // The application: the engine calls OnUserCreate once and OnUserUpdate every frame, on its
@@ -27,6 +26,3 @@ class BallPhysics : public olc::PixelGameEngine {
 // The engine's settings for the configuration, as every run of the application uses them: the
 // screen image one to one, full screen, no vertical synchronisation, whole-multiple scaling.
 olc::rcode constructEngine(olc::PixelGameEngine& engine, const BuildConfiguration& configuration);
-
-// What the simulation reads of the engine's input states in the current frame.
-FrameInput readFrameInput(const olc::PixelGameEngine& engine);

@@ -156,9 +156,12 @@ WarmRound warmPasses(const BuildConfiguration& configuration, const BenchWorld& 
     round.responseMs += milliseconds(nanosecondsSince(responseStart));
     w.ballList = velocitiesBefore;
   };
-  for (std::int32_t step = 0; step < configuration.subStepCount; ++step) {
-    referenceSubStep(world, FrameInput{}, frameTime, timedContactPass);
-  }
+  runFrame(
+      world, FrameInput{}, frameTime,
+      [&](World& stepped, const FrameInput& input, float elapsed) {
+        referenceSubStep(stepped, input, elapsed, timedContactPass);
+      },
+      NoDrawing{});
   return round;
 }
 

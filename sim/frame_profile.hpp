@@ -12,8 +12,8 @@ struct FrameProfile {
   std::int64_t motionNanoseconds = 0;    // integrationPass: motion and mouse
   std::int64_t contactNanoseconds = 0;   // contactPass, not counting its wait for the motion
   std::int64_t responseNanoseconds = 0;  // from the start of the first response worker to the last join
-  std::int64_t drawNanoseconds = 0;      // drawWorld
-  std::int64_t frameNanoseconds = 0;     // the whole of OnUserUpdate
+  std::int64_t drawNanoseconds = 0;      // the frame's drawing callback (drawWorld)
+  std::int64_t frameNanoseconds = 0;     // the whole of runFrame
 };
 
 using ProfileClock = std::chrono::steady_clock;

@@ -73,7 +73,3 @@ void subStep(World& world, const FrameInput& input, float elapsed) {
   profile.contactNanoseconds += contactTime;
   profile.responseNanoseconds += nanosecondsSince(responseStart);
 }
-
-void stepFrame(World& world, const FrameInput& input, float elapsed) {
-  for (std::int32_t step = 0; step < world.configuration.subStepCount; ++step) subStep(world, input, elapsed);
-}

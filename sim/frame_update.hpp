@@ -3,17 +3,22 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "sim/frame.hpp"
 #include "sim/frame_input.hpp"
 #include "sim/response_order.hpp"
 #include "sim/world.hpp"
 
-// The sub-steps of one frame: subStepCount of them, six workers each. The caller draws the world
-// after it and then runs keyboardStep, so that a ball that X adds is first drawn in the next frame.
-void stepFrame(World& world, const FrameInput& input, float elapsed);
-
 // One sub-step: the integration and contact workers, then the response workers.
 void subStep(World& world, const FrameInput& input, float elapsed);
+
+// A frame of the program (runFrame): the sub-steps on six workers each, `draw(world)`, then the
+// keyboard step, whose decision it returns (true: go on).
+template <class Draw = NoDrawing>
+bool stepFrame(World& world, const FrameInput& input, float elapsed, Draw&& draw = {}) {
+  return runFrame(world, input, elapsed, subStep, std::forward<Draw>(draw));
+}
 
 // How the pair list is split between the response workers.
 std::array<std::int32_t, responseWorkerCount> chunkCounts(std::int32_t pairCount);

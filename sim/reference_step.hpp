@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "sim/contact_pass.hpp"
+#include "sim/frame.hpp"
 #include "sim/frame_input.hpp"
 #include "sim/integration_pass.hpp"
-#include "sim/keyboard_step.hpp"
 #include "sim/response_pass.hpp"
 #include "sim/world.hpp"
 
@@ -18,7 +18,7 @@
 // that want the world without the workers' timing use it too.
 //
 // `findContacts(world, pairList)` makes the contact pass; the plain form below takes the world's
-// own method. The pairs found are counted in world.profile, the times are not.
+// own method. The sub-steps and pairs are counted in world.profile, the passes' times are not.
 template <class FindContacts>
 void referenceSubStep(World& world, const FrameInput& input, float elapsed, FindContacts&& findContacts) {
   integrationPass(world, input, elapsed);
@@ -33,18 +33,14 @@ inline void referenceSubStep(World& world, const FrameInput& input, float elapse
   referenceSubStep(world, input, elapsed, contactPass);
 }
 
-// A frame of reference sub-steps, then the keyboard step, whose result it returns. The drawing
-// between the two changes nothing of the world and is left to the caller.
-template <class FindContacts>
-bool referenceFrame(World& world, const FrameInput& input, float elapsed, FindContacts&& findContacts) {
-  for (std::int32_t step = 0; step < world.configuration.subStepCount; ++step) {
-    referenceSubStep(world, input, elapsed, findContacts);
-  }
-  const bool goOn = keyboardStep(world, input);
-  world.profile.frames += 1;
-  return goOn;
-}
-
-inline bool referenceFrame(World& world, const FrameInput& input, float elapsed) {
-  return referenceFrame(world, input, elapsed, contactPass);
+// A frame (runFrame) of reference sub-steps with the world's own contact method, then `draw(world)`
+// and the keyboard step, whose decision it returns (true: go on). The one-thread form of stepFrame:
+// the same bits, without the workers. A caller that wants its own contact pass passes
+// `referenceSubStep(world, input, elapsed, findContacts)` to runFrame as its sub-step.
+template <class Draw = NoDrawing>
+bool referenceFrame(World& world, const FrameInput& input, float elapsed, Draw&& draw = {}) {
+  const auto oneThreadSubStep = [](World& stepped, const FrameInput& frameInput, float frameElapsed) {
+    referenceSubStep(stepped, frameInput, frameElapsed);
+  };
+  return runFrame(world, input, elapsed, oneThreadSubStep, std::forward<Draw>(draw));
 }

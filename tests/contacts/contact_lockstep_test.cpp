@@ -57,23 +57,28 @@ LockstepRun runLockstep(const BuildConfiguration& configuration, const std::vect
     const auto frameNumber = static_cast<std::int32_t>(run.frames++);
     const bool checked = inWindows(windows, frameNumber);
     std::int32_t step = 0;
-    const bool goOn =
-        referenceFrame(world, frame.input, frame.elapsed, [&](World& stepped, std::vector<CollisionPair>& pairList) {
-          if (checked) {
-            const std::string difference =
-                compareOnePass(listForm, stepped.ballList, stepped.scratch.contacts, width, height, pairList);
-            run.subStepsChecked += 1;
-            run.pairsChecked += pairList.size();
-            if (!difference.empty() && run.firstDifference.empty()) {
-              std::ostringstream where;
-              where << "frame " << frameNumber << ", sub-step " << step << ": " << difference;
-              run.firstDifference = where.str();
-            }
-          } else {
-            contactPass(stepped, pairList);
-          }
-          step += 1;
-        });
+    const auto checkedContacts = [&](World& stepped, std::vector<CollisionPair>& pairList) {
+      if (checked) {
+        const std::string difference =
+            compareOnePass(listForm, stepped.ballList, stepped.scratch.contacts, width, height, pairList);
+        run.subStepsChecked += 1;
+        run.pairsChecked += pairList.size();
+        if (!difference.empty() && run.firstDifference.empty()) {
+          std::ostringstream where;
+          where << "frame " << frameNumber << ", sub-step " << step << ": " << difference;
+          run.firstDifference = where.str();
+        }
+      } else {
+        contactPass(stepped, pairList);
+      }
+      step += 1;
+    };
+    const bool goOn = runFrame(
+        world, frame.input, frame.elapsed,
+        [&](World& stepped, const FrameInput& input, float elapsed) {
+          referenceSubStep(stepped, input, elapsed, checkedContacts);
+        },
+        NoDrawing{});
     if (!goOn) break;
   }
   run.ballCount = world.ballList.size();

@@ -117,7 +117,8 @@ std::string scriptText(const Script& script) {
     }
     for (std::size_t c = 0; c < controlCount; ++c) {
       if (frame.down[c] == previous.down[c]) continue;
-      std::snprintf(line, sizeof line, "%s %s", frame.down[c] ? "press" : "release", controlNames[c]);
+      std::snprintf(line, sizeof line, "%s %.*s", frame.down[c] ? "press" : "release",
+                    static_cast<int>(controls[c].name.size()), controls[c].name.data());
       appendLine(text, f, line);
     }
     previous = frame;
@@ -141,13 +142,7 @@ std::optional<Script> scriptFromText(std::string_view text, std::string_view fil
     frame.elapsed = sample.elapsed;
     frame.mouseX = sample.input.mouseX;
     frame.mouseY = sample.input.mouseY;
-    frame.down[static_cast<std::size_t>(Control::left)] = sample.input.buttonsDown[olc::leftMouseButton];
-    frame.down[static_cast<std::size_t>(Control::right)] = sample.input.buttonsDown[olc::rightMouseButton];
-    frame.down[static_cast<std::size_t>(Control::x)] = sample.input.keysDown[static_cast<std::size_t>(olc::Key::X)];
-    frame.down[static_cast<std::size_t>(Control::space)] =
-        sample.input.keysDown[static_cast<std::size_t>(olc::Key::SPACE)];
-    frame.down[static_cast<std::size_t>(Control::escape)] =
-        sample.input.keysDown[static_cast<std::size_t>(olc::Key::ESCAPE)];
+    for (std::size_t c = 0; c < controlCount; ++c) frame.down[c] = downFlag(sample.input, static_cast<Control>(c));
     script.push_back(frame);
   }
   return script;
@@ -161,11 +156,7 @@ std::vector<olc::FrameSample> scriptSamples(const Script& script) {
     sample.elapsed = frame.elapsed;
     sample.input.mouseX = frame.mouseX;
     sample.input.mouseY = frame.mouseY;
-    sample.input.buttonsDown[olc::leftMouseButton] = frame.isDown(Control::left);
-    sample.input.buttonsDown[olc::rightMouseButton] = frame.isDown(Control::right);
-    sample.input.keysDown[static_cast<std::size_t>(olc::Key::X)] = frame.isDown(Control::x);
-    sample.input.keysDown[static_cast<std::size_t>(olc::Key::SPACE)] = frame.isDown(Control::space);
-    sample.input.keysDown[static_cast<std::size_t>(olc::Key::ESCAPE)] = frame.isDown(Control::escape);
+    for (std::size_t c = 0; c < controlCount; ++c) downFlag(sample.input, static_cast<Control>(c)) = frame.down[c];
     samples.push_back(sample);
   }
   return samples;

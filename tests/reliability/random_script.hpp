@@ -8,15 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "app/controls.hpp"
 #include "config/build_configuration.hpp"
 #include "engine/platform.hpp"
 
 namespace reliability {
 
-// The controls a script can press and release, in the order the script text names them.
-enum class Control : std::uint8_t { left, right, x, space, escape };
-inline constexpr std::size_t controlCount = 5;
-inline constexpr std::array<const char*, controlCount> controlNames{"left", "right", "x", "space", "escape"};
+// The controls a script can press and release are the program's (app/controls.hpp).
+using ::Control;
+using ::controlCount;
 
 // The state of every control and the pointer in one frame, and the frame's elapsed time. A script
 // is a list of these; its text says only what changed from one frame to the next.

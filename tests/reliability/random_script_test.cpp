@@ -63,7 +63,7 @@ TEST_P(GeneratedScript, CoversEveryControlAndTheCorners) {
     if (script[f].elapsed == 2.0f) ++longFrames;
     if (script[f].elapsed == 0.0f) ++zeroFrames;
   }
-  for (std::size_t c = 0; c < reliability::controlCount; ++c) EXPECT_GT(presses[c], 0u) << reliability::controlNames[c];
+  for (std::size_t c = 0; c < reliability::controlCount; ++c) EXPECT_GT(presses[c], 0u) << controls[c].name;
   EXPECT_GT(corners, 0u);
   EXPECT_GT(longFrames, 0u);
   EXPECT_GT(zeroFrames, 0u);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "sim/frame.hpp"
 #include "sim/integration_pass.hpp"
 #include "tests/sim/scripted_world.hpp"
 #include "tests/sim/sim_test_balls.hpp"
@@ -40,6 +41,54 @@ RunRecord runFrames(const BuildConfiguration& configuration, std::vector<Ball> b
   });
   run.profile = app.world.profile;
   return run;
+}
+
+TEST(FrameOrder, SubStepsThenTheDrawingThenTheKeyboard) {
+  // runFrame with a sub-step and a drawing that only record when and what they saw.
+  struct Case {
+    const BuildConfiguration& configuration;
+    std::int32_t subSteps;
+    bool escape;
+    bool goOn;
+  };
+  const Case cases[] = {{configurationA, 40, false, true},
+                        {configurationB, 25, true, false},
+                        {configurationC, 100, false, true},
+                        {configurationD, 50, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.configuration.name);
+    World world = sim_test::worldWith(c.configuration, {ballAt(50, 50, 5, 40, 0)});
+    FrameInput input;
+    input.keyX = {true, false, true};
+    input.keySpace = {true, false, true};
+    input.keyEscape = {c.escape, false, c.escape};
+    std::int32_t subStepsRun = 0;
+    std::int32_t subStepsBeforeDrawing = -1;
+    std::size_t ballsDrawn = 0;
+    std::int32_t drawings = 0;
+    const bool goOn = runFrame(
+        world, input, 0.25f,
+        [&](World& stepped, const FrameInput& seen, float elapsed) {
+          EXPECT_EQ(&stepped, &world);
+          EXPECT_EQ(&seen, &input);
+          EXPECT_EQ(elapsed, 0.25f);
+          EXPECT_EQ(stepped.timeScale, 1.0f);  // SPACE acts only from the next frame
+          ++subStepsRun;
+        },
+        [&](const World& drawn) {
+          subStepsBeforeDrawing = subStepsRun;
+          ballsDrawn = drawn.ballList.size();
+          ++drawings;
+        });
+    EXPECT_EQ(subStepsRun, c.subSteps);
+    EXPECT_EQ(subStepsBeforeDrawing, c.subSteps);
+    EXPECT_EQ(drawings, 1);
+    EXPECT_EQ(ballsDrawn, 1u);             // the ball X adds is not drawn in its own frame
+    EXPECT_EQ(world.ballList.size(), 2u);  // but it was added after the drawing
+    EXPECT_EQ(world.timeScale, 0.024f);
+    EXPECT_EQ(goOn, c.goOn);
+    EXPECT_EQ(world.profile.frames, 1u);
+  }
 }
 
 TEST(FrameTimeScale, FirstFrameRunsAtOneAndSpaceActsFromTheNextFrame) {

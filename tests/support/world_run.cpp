@@ -5,6 +5,8 @@
 #include <bit>
 #include <utility>
 
+#include "app/controls.hpp"
+
 namespace testing_support {
 
 olc::rcode runHeadless(BallPhysics& app, std::vector<olc::FrameSample> frames,

@@ -59,7 +59,7 @@ TEST(ScriptParser, AcceptsEmptyTextAndAllControlNames) {
   ASSERT_EQ(script.events.size(), 5u);
   for (std::size_t i = 0; i < script.events.size(); ++i) {
     EXPECT_EQ(script.events[i].control, static_cast<Control>(i));
-    EXPECT_EQ(controlNamed(controlName(static_cast<Control>(i))), static_cast<Control>(i));
+    EXPECT_EQ(controlNamed(bindingOf(static_cast<Control>(i)).name), static_cast<Control>(i));
   }
 }
 

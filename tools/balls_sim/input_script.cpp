@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::array<std::string_view, controlCount> controlNames{"left", "right", "x", "space", "escape"};
-
 constexpr std::string_view whiteSpace = " \t\r\v\f";
 
 std::vector<std::string_view> fieldsOf(std::string_view line) {
@@ -34,16 +32,25 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
 // A field of the script inside a message: it may hold anything, at any length.
 std::string quoted(std::string_view field) { return quotedForMessage(field); }
 
-bool isMouseButton(Control control) { return control == Control::left || control == Control::right; }
-
+// A key's change is recorded as the platform records it, so that a tap within one frame still
+// reaches that frame; a mouse button is only down or up.
 void applyToRaw(olc::RawInput& raw, Control control, bool down) {
-  switch (control) {
-    case Control::left: raw.buttonsDown[0] = down; break;
-    case Control::right: raw.buttonsDown[1] = down; break;
-    case Control::x: raw.recordKey(olc::Key::X, down); break;
-    case Control::space: raw.recordKey(olc::Key::SPACE, down); break;
-    case Control::escape: raw.recordKey(olc::Key::ESCAPE, down); break;
+  const ControlBinding& binding = bindingOf(control);
+  if (binding.isKey()) {
+    raw.recordKey(binding.key, down);
+  } else {
+    downFlag(raw, control) = down;
   }
+}
+
+// "left, right, x, space or escape": the names a script may use, for its error messages.
+std::string controlNameList() {
+  std::string list;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (i > 0) list += i + 1 == controls.size() ? " or " : ", ";
+    list += controls[i].name;
+  }
+  return list;
 }
 
 // The script's text without a UTF-8 byte-order mark, which some editors put at the start.
@@ -97,7 +104,7 @@ EventParse readControlChange(ScriptEvent event, std::span<const std::string_view
   const std::string verb(fields[1]);
   if (fields.size() != 3) return verb + " takes one control: FRAME " + verb + " CONTROL";
   const std::optional<Control> control = controlNamed(fields[2]);
-  if (!control) return "unknown control " + quoted(fields[2]) + " (left, right, x, space or escape)";
+  if (!control) return "unknown control " + quoted(fields[2]) + " (" + controlNameList() + ")";
   event.kind = verb == "press" ? EventKind::press : EventKind::release;
   event.control = *control;
   return event;
@@ -162,13 +169,13 @@ class EventOrder {
   std::optional<std::string> checkControlChange(const ScriptEvent& event) {
     ControlHistory& history = controls[static_cast<std::size_t>(event.control)];
     const bool press = event.kind == EventKind::press;
-    const std::string name = quoted(controlName(event.control));
+    const std::string name = quoted(bindingOf(event.control).name);
     if (press && history.down) {
       return "press of " + name + ", which is already down (pressed on line " + std::to_string(history.changedOnLine) +
              ")";
     }
     if (!press && !history.down) return "release of " + name + ", which is not down";
-    if (isMouseButton(event.control) && history.changedInFrame == event.frame) {
+    if (!bindingOf(event.control).isKey() && history.changedInFrame == event.frame) {
       return "press and release of " + name + " in the same frame " + std::to_string(event.frame) + " (line " +
              std::to_string(history.changedOnLine) + "): the engine would never see it";
     }
@@ -183,15 +190,6 @@ class EventOrder {
 };
 
 }  // namespace
-
-std::string_view controlName(Control control) { return controlNames[static_cast<std::size_t>(control)]; }
-
-std::optional<Control> controlNamed(std::string_view name) {
-  for (std::size_t i = 0; i < controlNames.size(); ++i) {
-    if (controlNames[i] == name) return static_cast<Control>(i);
-  }
-  return std::nullopt;
-}
 
 std::string ScriptError::describe() const { return fileName + ":" + std::to_string(line) + ": " + message; }
 
@@ -223,7 +221,7 @@ std::string formatScript(const InputScript& script) {
       case EventKind::press:
       case EventKind::release:
         text += event.kind == EventKind::press ? " press " : " release ";
-        text += controlName(event.control);
+        text += bindingOf(event.control).name;
         break;
       case EventKind::elapsed: {
         std::array<char, 32> seconds{};

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/controls.hpp"
 #include "engine/platform.hpp"
 
 // An input script: what the mouse and the keys do, frame by frame, for a headless run. Frames
@@ -28,11 +29,7 @@ inline constexpr float longestElapsedSeconds = 5.0f;
 // each take some 20 MB), and short enough that reading it costs little memory.
 inline constexpr std::size_t longestScriptBytes = std::size_t{64} << 20;
 
-enum class Control : std::uint8_t { left, right, x, space, escape };
-inline constexpr std::size_t controlCount = 5;
-
-std::string_view controlName(Control control);
-std::optional<Control> controlNamed(std::string_view name);
+// The controls, their names and where each is read from are the program's (app/controls.hpp).
 
 enum class EventKind : std::uint8_t { move, press, release, elapsed };
 
