@@ -232,10 +232,3 @@ void continueContactPassOnGrid(std::span<Ball> balls, std::vector<CollisionPair>
     keepBinned(grid, balls, p);
   }
 }
-
-void contactPassGrid(std::span<Ball> balls, std::vector<CollisionPair>& pairList, ContactGrid& grid, float width,
-                     float height) {
-  if (balls.empty()) return;
-  binWorld(grid, balls, width, height);
-  continueContactPassOnGrid(balls, pairList, grid, 0, ContactGrid::noEntry);
-}

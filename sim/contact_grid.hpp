@@ -54,11 +54,8 @@ void lookUpNear(ContactGrid& grid, std::span<const Ball> balls, std::uint32_t p,
 
 // The rest of a contact pass on a grid binned during this pass: ball `firstBall` goes on with its
 // tests after ball `after` (noEntry: from the start), then every later ball makes all of its own.
+// The tests that fail are skipped, the others made in exactly the order of the double loop, so
+// the pairs and the centres are those of contactPassBrute, bit for bit; balls outside the area
+// the grid covers still take part.
 void continueContactPassOnGrid(std::span<Ball> balls, std::vector<CollisionPair>& pairList, ContactGrid& grid,
                                std::uint32_t firstBall, std::uint32_t after);
-
-// The contact pass with the grid: the same tests that fail skipped, the others made in exactly
-// the order of the double loop, so the pairs and the centres are those of contactPassBrute, bit
-// for bit. `width` and `height` give the area the grid covers; balls outside it still take part.
-void contactPassGrid(std::span<Ball> balls, std::vector<CollisionPair>& pairList, ContactGrid& grid, float width,
-                     float height);

@@ -29,9 +29,13 @@ std::ptrdiff_t firstDifferentBall(const std::vector<Ball>& a, const std::vector<
   return -1;
 }
 
+// A whole pass on the grid alone, as the list pass finishes one: the grid's own exactness, tested
+// apart from the lists that usually spare it.
 void gridPass(std::span<Ball> balls, std::vector<CollisionPair>& pairs, FastContactScratch& scratch, float width,
               float height) {
-  contactPassGrid(balls, pairs, scratch.grid, width, height);
+  if (balls.empty()) return;
+  binWorld(scratch.grid, balls, width, height);
+  continueContactPassOnGrid(balls, pairs, scratch.grid, 0, ContactGrid::noEntry);
 }
 
 void listPass(std::span<Ball> balls, std::vector<CollisionPair>& pairs, FastContactScratch& scratch, float width,
