@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -52,8 +51,13 @@ constexpr const ControlBinding& bindingOf(Control control) { return controls[sta
 
 // The keys the program reads, in the order of `controls`: a platform that must not take every key
 // from its host (the browser page, whose own keys such as F5 and Tab should keep working) takes these.
+inline constexpr std::size_t controlKeyCount = [] {
+  std::size_t count = 0;
+  for (const ControlBinding& binding : controls) count += binding.isKey() ? 1 : 0;
+  return count;
+}();
 inline constexpr std::array controlKeys = [] {
-  std::array<olc::Key, std::ranges::count_if(controls, &ControlBinding::isKey)> keys{};
+  std::array<olc::Key, controlKeyCount> keys{};
   std::size_t next = 0;
   for (const ControlBinding& binding : controls) {
     if (binding.isKey()) keys[next++] = binding.key;
