@@ -99,8 +99,15 @@ TEST(FrameTimeScale, FirstFrameRunsAtOneAndSpaceActsFromTheNextFrame) {
   ASSERT_EQ(run.frames.size(), 5u);
   const float usedScale[] = {1.0f, 0.024f, 0.024f, 0.12f, 0.12f};
   const float setScale[] = {0.024f, 0.024f, 0.12f, 0.12f, 0.12f};
+  // Worked out by hand: a frame of simulated time T = elapsed * scale adds g T to vy and
+  // vy T + g T^2 (1 + 1/25) / 2 to y (semi-implicit Euler over 25 sub-steps), g = 7000.
+  const float workedY[] = {101.0111f, 101.0584f, 101.1067f, 101.3658f, 101.6529f};
+  const float workedVy[] = {116.6667f, 119.4667f, 122.2667f, 136.2667f, 150.2667f};
   Ball expected = start;
   for (std::size_t frame = 0; frame < run.frames.size(); ++frame) {
+    EXPECT_NEAR(run.frames[frame].balls[0].y, workedY[frame], 5e-3f) << "frame " << frame;
+    EXPECT_NEAR(run.frames[frame].balls[0].vy, workedVy[frame], 5e-3f) << "frame " << frame;
+    // And bit for bit the frame's 25 motion steps at that scale, nothing more.
     for (int step = 0; step < 25; ++step) moveBall(expected, normalElapsed, usedScale[frame], configurationB);
     EXPECT_EQ(bitsOf(run.frames[frame].balls[0].y), bitsOf(expected.y)) << "frame " << frame;
     EXPECT_EQ(bitsOf(run.frames[frame].balls[0].vy), bitsOf(expected.vy)) << "frame " << frame;
@@ -131,7 +138,12 @@ TEST(FramePull, EverySubStepOfTheFramePullsAfterItsMotion) {
 }
 
 TEST(FrameKeyboard, XPressedAndHeldAddsOneHeavyBallPerPress) {
-  for (const BuildConfiguration& configuration : {configurationB, configurationC}) {
+  struct Case {
+    const BuildConfiguration& configuration;
+    float spawnX, spawnY;  // the centre of the screen
+  };
+  for (const Case& c : {Case{configurationB, 580.0f, 330.0f}, Case{configurationC, 683.0f, 384.0f}}) {
+    const BuildConfiguration& configuration = c.configuration;
     SCOPED_TRACE(configuration.name);
     const std::vector<Ball> start = {ballAt(50, 50, 5, 40, 0), ballAt(100, 50, 5, 40, 1)};
     const RunRecord run = runFrames(
@@ -143,8 +155,8 @@ TEST(FrameKeyboard, XPressedAndHeldAddsOneHeavyBallPerPress) {
     // Appended after the frame's drawing and motion: exactly as made, at the screen's centre.
     const Ball& added = run.frames[0].balls[2];
     EXPECT_EQ(added.id, 2);
-    EXPECT_EQ(bitsOf(added.x), bitsOf(static_cast<float>(configuration.screenWidth) / 2.0f));
-    EXPECT_EQ(bitsOf(added.y), bitsOf(static_cast<float>(configuration.screenHeight) / 2.0f));
+    EXPECT_EQ(bitsOf(added.x), bitsOf(c.spawnX));
+    EXPECT_EQ(bitsOf(added.y), bitsOf(c.spawnY));
     for (float field : {added.vx, added.vy, added.ax, added.ay}) EXPECT_EQ(bitsOf(field), bitsOf(0.0f));
     EXPECT_EQ(added.radius, 42.0f);
     EXPECT_EQ(added.mass, 48000.0f);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/keyboard_step.hpp"
 #include "tests/sim/scripted_world.hpp"
 #include "tests/support/world_run.hpp"
 
@@ -23,7 +22,8 @@ constexpr std::int32_t lastFrame = 600;
 constexpr std::size_t heavyId = 1450;  // the first ball after A's starting field
 // From here on it lies on the floor: about 120 frames to fall, as many to stop bouncing on the pile.
 constexpr std::int32_t restFrom = 450;
-constexpr float floorY = 660.0f;
+constexpr float spawnX = 580.0f;  // the centre of A's 1160 x 660 screen
+constexpr float spawnY = 330.0f;
 // The small balls it lies among keep jostling it: by a pixel or two up and down, and along the floor.
 constexpr float restDepth = 3.0f;
 constexpr float restDrift = 30.0f;
@@ -45,25 +45,25 @@ TEST(HeavyBall, FallsStraightFromTheSpawnPointAndComesToRestOnTheFloor) {
 
   // Appended at the end of the frame of the press, at the spawn point and at rest.
   const Ball& added = seen.front();
-  EXPECT_EQ(added.x, configurationA.spawnX());
-  EXPECT_EQ(added.y, configurationA.spawnY());
+  EXPECT_EQ(added.x, spawnX);
+  EXPECT_EQ(added.y, spawnY);
   EXPECT_EQ(added.vx, 0.0f);
   EXPECT_EQ(added.vy, 0.0f);
-  EXPECT_EQ(added.radius, heavyBallRadius);
+  EXPECT_EQ(added.radius, 42.0f);
 
-  const float restY = floorY - heavyBallRadius;
+  const float restY = 618.0f;  // the floor less the heavy ball's radius
   std::size_t frame = 1;
   // Falls straight down, lower after every frame, until it meets the pile near the floor.
   for (; frame < seen.size() && seen[frame].y < restY - 30.0f; ++frame) {
     EXPECT_GT(seen[frame].y, seen[frame - 1].y) << "frame " << pressFrame + frame;
-    EXPECT_NEAR(seen[frame].x, configurationA.spawnX(), fallDrift) << "frame " << pressFrame + frame;
+    EXPECT_NEAR(seen[frame].x, spawnX, fallDrift) << "frame " << pressFrame + frame;
   }
   EXPECT_LT(frame, static_cast<std::size_t>(restFrom - pressFrame)) << "still falling at frame " << pressFrame + frame;
   // Then rests on the floor, under the spawn point, for the rest of the run.
   for (frame = restFrom - pressFrame; frame < seen.size(); ++frame) {
     EXPECT_GE(seen[frame].y, restY - restDepth) << "frame " << pressFrame + frame;
     EXPECT_LE(seen[frame].y, restY + 0.5f) << "frame " << pressFrame + frame;
-    EXPECT_NEAR(seen[frame].x, configurationA.spawnX(), restDrift) << "frame " << pressFrame + frame;
+    EXPECT_NEAR(seen[frame].x, spawnX, restDrift) << "frame " << pressFrame + frame;
   }
 }
 

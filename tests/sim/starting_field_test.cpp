@@ -118,6 +118,7 @@ TEST(StartingField, RadiusUsesThePhaseWrappedTo32Bits) {
 struct FieldSummary {
   char configuration;
   std::int32_t columns, rows;
+  float step;  // pixels between neighbouring centres: the gap plus two base radii
   float firstX, lastX, firstY, lastY;
   double minRadius, maxRadius;
   double minMass, maxMass;
@@ -134,11 +135,11 @@ std::set<std::uint32_t> bitSet(std::initializer_list<float> values) {
 TEST(StartingField, EveryConfigurationMatchesItsSummary) {
   // The zeros of vy are negative zeros: fmod of a non-positive multiple of 6.
   const FieldSummary summaries[] = {
-      {'A', 50, 29, 11, 1138, 11, 655, 2.000003, 5.999993, 80.0001, 239.9997, bitSet({-1, -91}),
+      {'A', 50, 29, 23, 11, 1138, 11, 655, 2.000003, 5.999993, 80.0001, 239.9997, bitSet({-1, -91}),
        bitSet({-0.0f, -90, -180, -270, -360, -450})},
-      {'B', 32, 18, 18, 1134, 18, 630, 2.500212, 7.5, 100.0085, 300, bitSet({-1, -121}), bitSet({-0.0f})},
-      {'C', 76, 42, 9, 1359, 9, 747, 1.5, 4.5, 60, 180, bitSet({-1, -31}), bitSet({-90})},
-      {'D', 55, 31, 10, 1144, 10, 640, 1.5, 4.5, 60, 180, bitSet({-1, -91}), bitSet({-90, -360})},
+      {'B', 32, 18, 36, 18, 1134, 18, 630, 2.500212, 7.5, 100.0085, 300, bitSet({-1, -121}), bitSet({-0.0f})},
+      {'C', 76, 42, 18, 9, 1359, 9, 747, 1.5, 4.5, 60, 180, bitSet({-1, -31}), bitSet({-90})},
+      {'D', 55, 31, 21, 10, 1144, 10, 640, 1.5, 4.5, 60, 180, bitSet({-1, -91}), bitSet({-90, -360})},
   };
   for (const FieldSummary& expected : summaries) {
     const BuildConfiguration configuration = *configurationNamed(std::string_view(&expected.configuration, 1));
@@ -156,8 +157,8 @@ TEST(StartingField, EveryConfigurationMatchesItsSummary) {
       // Column by column, each column top down.
       const auto column = static_cast<std::int32_t>(i) / expected.rows;
       const auto row = static_cast<std::int32_t>(i) % expected.rows;
-      ASSERT_EQ(ball.x, static_cast<float>(configuration.gridStart() + column * configuration.gridStep()));
-      ASSERT_EQ(ball.y, static_cast<float>(configuration.gridStart() + row * configuration.gridStep()));
+      ASSERT_EQ(ball.x, expected.firstX + static_cast<float>(column) * expected.step);
+      ASSERT_EQ(ball.y, expected.firstY + static_cast<float>(row) * expected.step);
       xs.insert(ball.x);
       ys.insert(ball.y);
       vxBits.insert(bitsOf(ball.vx));
