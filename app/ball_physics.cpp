@@ -13,6 +13,11 @@ namespace {
 
 ButtonState buttonState(olc::HWButton button) { return {button.bPressed, button.bReleased, button.bHeld}; }
 
+// The keys the program reads: X drops the heavy ball, SPACE slows the motion, ESC ends the run.
+constexpr olc::Key spawnKey = olc::Key::X;
+constexpr olc::Key slowKey = olc::Key::SPACE;
+constexpr olc::Key quitKey = olc::Key::ESCAPE;
+
 }  // namespace
 
 BallPhysics::BallPhysics(const BuildConfiguration& buildConfiguration) : world(buildConfiguration) {
@@ -54,6 +59,7 @@ bool BallPhysics::OnUserUpdate(float elapsed) {
 }
 
 olc::rcode constructEngine(olc::PixelGameEngine& engine, const BuildConfiguration& configuration) {
+  engine.TakeKeys({spawnKey, slowKey, quitKey});
   return engine.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true);
 }
 
@@ -63,8 +69,8 @@ FrameInput readFrameInput(const olc::PixelGameEngine& engine) {
   input.mouseY = engine.GetMouseY();
   input.leftButton = buttonState(engine.GetMouse(olc::leftMouseButton));
   input.rightButton = buttonState(engine.GetMouse(olc::rightMouseButton));
-  input.keyX = buttonState(engine.GetKey(olc::Key::X));
-  input.keySpace = buttonState(engine.GetKey(olc::Key::SPACE));
-  input.keyEscape = buttonState(engine.GetKey(olc::Key::ESCAPE));
+  input.keyX = buttonState(engine.GetKey(spawnKey));
+  input.keySpace = buttonState(engine.GetKey(slowKey));
+  input.keyEscape = buttonState(engine.GetKey(quitKey));
   return input;
 }
