@@ -9,7 +9,8 @@
 
 namespace {
 
-// Seconds of every frame, as the page set them before the program started (0: the real time).
+// Seconds of the frame about to run, as the page sets them (0: the real time since the last one).
+// Read every frame: a test may bring the pile to rest in long frames, then follow it in short ones.
 EM_JS(double, pageFrameElapsed, (), { return Module.frameElapsed > 0 ? Module.frameElapsed : 0; });
 
 EM_JS(void, reportUpdate, (double milliseconds), {
@@ -20,20 +21,13 @@ class PageBallPhysics final : public BallPhysics {
  public:
   using BallPhysics::BallPhysics;
 
-  bool OnUserCreate() override {
-    fixedElapsed = static_cast<float>(pageFrameElapsed());
-    return BallPhysics::OnUserCreate();
-  }
-
   bool OnUserUpdate(float elapsed) override {
+    const auto fixedElapsed = static_cast<float>(pageFrameElapsed());
     const double start = emscripten_get_now();
     const bool goOn = BallPhysics::OnUserUpdate(fixedElapsed > 0.0f ? fixedElapsed : elapsed);
     reportUpdate(emscripten_get_now() - start);
     return goOn;
   }
-
- private:
-  float fixedElapsed = 0.0f;
 };
 
 }  // namespace
