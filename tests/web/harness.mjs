@@ -53,9 +53,9 @@ for (const signal of ['SIGINT', 'SIGTERM']) {
   process.on(signal, () => { for (const pid of [...started]) stopProcess(pid); process.exit(130); });
 }
 
-// Starts web/serve.mjs on a free port; resolves to {url, stop}.
-export async function startServer({ isolation = true } = {}) {
-  const args = [path.join(repository, 'web/serve.mjs'), siteFolder, '--port', '0'];
+// Starts web/serve.mjs on a free port, serving `folder`; resolves to {url, stop}.
+export async function startServer({ isolation = true, folder = siteFolder } = {}) {
+  const args = [path.join(repository, 'web/serve.mjs'), folder, '--port', '0'];
   if (!isolation) args.push('--no-isolation');
   const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   started.add(child.pid);
