@@ -8,7 +8,7 @@
 // wait is for what the page shows, bounded only by the harness's generous patience.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser, keys } from './harness.mjs';
+import { startServer, startBrowser, keys, patience } from './harness.mjs';
 
 export const configurations = {
   A: { width: 1160, height: 660 },
@@ -175,16 +175,21 @@ export function selectedPixels(tab) {
   }, selected);
 }
 
+// Until `done(value)` holds for what `probe()` gives, asked once a frame; the last value.
+export async function waitUntil(tab, probe, done, what) {
+  const deadline = Date.now() + patience;
+  for (;;) {
+    const value = await probe();
+    if (done(value)) return value;
+    if (Date.now() > deadline) throw new Error(`${what}: not within ${patience / 1000} s (last seen: ${JSON.stringify(value)})`);
+    await waitFrames(tab, 1);
+  }
+}
+
+// Until a ball shows in the selected colour (`present`), or none does.
 export function waitForSelected(tab, present) {
-  return tab.waitFor(({ colour, present }) => {
-    const canvas = document.getElementById('canvas');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let count = 0;
-    for (let i = 0; i < data.length; i += 4) {
-      if (data[i] === colour[0] && data[i + 1] === colour[1] && data[i + 2] === colour[2]) count += 1;
-    }
-    return present ? count > 20 : count === 0;
-  }, { colour: selected, present });
+  return waitUntil(tab, () => selectedPixels(tab), (p) => (present ? p.count > 20 : p.count === 0),
+    present ? 'a ball in the selected colour' : 'no ball in the selected colour');
 }
 
 // Registers the tests every browser runs; resolves `environment` to {server, browser} for the
@@ -324,14 +329,7 @@ export function pageTests(browserName) {
       const picked = await selectedPixels(tab);
       // The finger goes 200 pixels up: the ball is pulled after it, out of the pile.
       await tab.touch('move', box.x + ball.x + 0.5, box.y + ball.y - 200);
-      await tab.waitFor(({ colour, below }) => {
-        const canvas = document.getElementById('canvas');
-        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, below).data;
-        for (let i = 0; i < data.length; i += 4) {
-          if (data[i] === colour[0] && data[i + 1] === colour[1] && data[i + 2] === colour[2]) return true;
-        }
-        return false;
-      }, { colour: selected, below: Math.floor(picked.y - 40) });
+      await waitUntil(tab, () => selectedPixels(tab), (p) => p.count > 20 && p.y < picked.y - 40, 'the ball pulled up');
       await tab.touch('end');
       await waitForSelected(tab, false);
       assert.deepEqual(tab.problems, []);

@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { keys } from './harness.mjs';
-import { pageTests, configurations, settledPage, waitForTitle, spawn, heavyRadius, waitFrames, tap, followingElapsed } from './page_tests.mjs';
+import { pageTests, configurations, settledPage, waitForTitle, spawn, heavyRadius, waitFrames, waitUntil, tap, followingElapsed } from './page_tests.mjs';
 
 const environment = pageTests('chromium');
 const server = () => environment.server;
@@ -62,13 +62,8 @@ const discPixels = Math.PI * heavyRadius * heavyRadius;
 
 // Until the band holds a heavy ball (`present`), or none.
 function waitForDiscNearSpawn(tab, present) {
-  return tab.waitFor(({ x, y, r, present, disc }) => {
-    const canvas = document.getElementById('canvas');
-    const data = canvas.getContext('2d').getImageData(x - 3 * r, y - 2 * r, 6 * r, 5 * r).data;
-    let count = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i] === 0 && data[i + 2] === 0) count += 1;
-    return present ? count >= 0.9 * disc : count < 0.1 * disc;
-  }, { x: spawn.x, y: spawn.y, r: heavyRadius, present, disc: discPixels });
+  return waitUntil(tab, () => blackNearSpawn(tab), (count) => (present ? count >= 0.9 * discPixels : count < 0.1 * discPixels),
+    present ? 'a heavy ball at the spawn point' : 'no heavy ball at the spawn point');
 }
 
 test('X is the key that types x, wherever the layout puts it; the key at KeyX typing q drops nothing', async () => {
