@@ -70,6 +70,13 @@ try {
   for (const configuration of ['A', 'B', 'C', 'D']) {
     console.log(`${configuration}: native, ${prerun} + ${timed} frames ...`);
     const native = (nativeWholeFrameMs(configuration, prerun + timed) - nativeWholeFrameMs(configuration, prerun)) / timed;
+    if (!(native > 0)) {
+      // Two runs that differ by the timed frames only, the longer one faster: the machine's load
+      // swamped what they measure, and no table should be made of that.
+      console.error(`web_vs_native: ${configuration}: the native run of ${prerun + timed} frames took no longer than the one of ` +
+        `${prerun}; the machine is too busy to measure, try again when it is quieter`);
+      process.exit(1);
+    }
     console.log(`${configuration}: native ${native.toFixed(2)} ms a frame; browser ...`);
     const { page, context } = await openPage(chromium.browser, `${server.url}balls-${configuration}.html?prerun=${prerun}&timed=${timed}`);
     let browser;
