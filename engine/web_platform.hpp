@@ -16,9 +16,9 @@ namespace olc {
 // The browser's page as the window, on emscripten's own APIs (html5.h). The draw target is shown
 // in the page's <canvas id="canvas">, placed by the desktop window's rule in device pixels; the
 // page's keyboard and mouse events become the same raw input as a window's; the title is the
-// document's. A touch acts as the left button. Everything runs on the page's main thread: the page calls back once per animation
-// frame and the engine runs one frame (FrameDriver::platform), so the input handlers and the frames
-// never run at the same time and share no lock.
+// document's. A touch acts as the left button. Everything runs on the page's main thread: the page calls back once per
+// animation frame and the engine runs one frame (FrameDriver::platform), so the input handlers and the frames never run
+// at the same time and share no lock.
 //
 // The page (web/page.html.in) shows what the run's end leaves: Module.onRunEnded(reason).
 class WebPlatform : public Platform {
