@@ -35,5 +35,7 @@ bool BallPhysics::OnUserUpdate(float elapsed) {
 }
 
 olc::rcode constructEngine(olc::PixelGameEngine& engine, const BuildConfiguration& configuration) {
+  // The page passes every other key on to the browser (F5, Tab, ...).
+  for (const olc::Key key : controlKeys) engine.TakeKeys({key});
   return engine.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true);
 }

@@ -24,5 +24,6 @@ class BallPhysics : public olc::PixelGameEngine {
 };
 
 // The engine's settings for the configuration, as every run of the application uses them: the
-// screen image one to one, full screen, no vertical synchronisation, whole-multiple scaling.
+// screen image one to one, full screen, no vertical synchronisation, whole-multiple scaling; and
+// the keys the program reads.
 olc::rcode constructEngine(olc::PixelGameEngine& engine, const BuildConfiguration& configuration);

@@ -1,10 +1,12 @@
 // Milliseconds per frame of each configuration in headless Chromium against the native balls-sim,
 // on the settled pile, in one run: both first run the same pre-run of frames at 1/60 s each from
 // the starting field, then the timed frames are measured. The page does it through its query
-// parameters (balls-X.html?prerun=N&timed=M); the native time of the timed frames is the
-// difference between a run of N+M frames and one of N frames.
-//   node bench/web_vs_native.mjs [--prerun N] [--timed M] [--table FILE]
-// (scripts/web-bench.sh builds both and runs this.)
+// parameters (balls-X.html?prerun=N&timed=M; it times each frame's OnUserUpdate, as balls-sim's
+// frame time does); the native time of the timed frames is the difference between a run of N+M
+// frames and one of N frames. With --thread-starts FOLDER (scripts/web-bench.sh builds it), the
+// thread starts of a sub-step are timed alone in both, and each configuration's extra time in the
+// browser is split into what its thread starts cost more and the rest (the code itself).
+//   node bench/web_vs_native.mjs [--prerun N] [--timed M] [--table FILE]... [--thread-starts FOLDER]
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
@@ -15,10 +17,20 @@ const option = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
-const prerun = Number(option('--prerun', '600'));
-const timed = Number(option('--timed', '300'));
-const tableFile = option('--table', null);
+const count = (name, fallback) => {
+  const value = Number(option(name, fallback));
+  if (!Number.isInteger(value) || value < 1) {
+    console.error(`web_vs_native: ${name} needs a whole number of frames, at least 1`);
+    process.exit(2);
+  }
+  return value;
+};
+const prerun = count('--prerun', '600');
+const timed = count('--timed', '300');
+const tableFiles = args.flatMap((a, i) => (a === '--table' && i + 1 < args.length ? [args[i + 1]] : []));
+const threadStartsFolder = option('--thread-starts', null);
 const nativeSim = process.env.BALLS_NATIVE_SIM ?? path.join(repository, 'build/release/tools/balls_sim/balls-sim');
+const subSteps = { A: 40, B: 25, C: 100, D: 50 };
 
 function nativeWholeFrameMs(configuration, frames) {
   const result = spawnSync(nativeSim, ['--config', configuration, '--frames', String(frames)], { encoding: 'utf8' });
@@ -27,22 +39,67 @@ function nativeWholeFrameMs(configuration, frames) {
   return mean * frames;
 }
 
+// Microseconds per round of six thread starts and joins, natively and on a page's main thread.
+async function threadStarts(browser) {
+  const run = spawnSync(path.join(threadStartsFolder, 'thread-starts'), [], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`thread-starts failed: ${run.stderr}`);
+  const native = Number(/thread starts: ([\d.]+)/.exec(run.stdout)[1]);
+  const server = await startServer({ folder: path.join(threadStartsFolder, 'site') });
+  try {
+    const { page, context } = await openPage(browser, `${server.url}thread_starts.html`);
+    try {
+      await page.waitForFunction(() => window.threadStartResult !== undefined, null, { timeout: 0, polling: 500 });
+      return { native, browser: await page.evaluate(() => window.threadStartResult) };
+    } finally {
+      await context.close();
+    }
+  } finally {
+    server.stop();
+  }
+}
+
 const rows = [];
+let starts = null;
 const server = await startServer();
 const chromium = await startBrowser();
 try {
+  if (threadStartsFolder) {
+    starts = await threadStarts(chromium.browser);
+    console.log(`thread starts, a round of six: browser ${starts.browser.toFixed(1)} µs, native ${starts.native.toFixed(1)} µs`);
+  }
   for (const configuration of ['A', 'B', 'C', 'D']) {
+    console.log(`${configuration}: native, ${prerun} + ${timed} frames ...`);
     const native = (nativeWholeFrameMs(configuration, prerun + timed) - nativeWholeFrameMs(configuration, prerun)) / timed;
+    if (!(native > 0)) {
+      // Two runs that differ by the timed frames only, the longer one faster: the machine's load
+      // swamped what they measure, and no table should be made of that.
+      console.error(`web_vs_native: ${configuration}: the native run of ${prerun + timed} frames took no longer than the one of ` +
+        `${prerun}; the machine is too busy to measure, try again when it is quieter`);
+      process.exit(1);
+    }
+    console.log(`${configuration}: native ${native.toFixed(2)} ms a frame; browser ...`);
     const { page, context } = await openPage(chromium.browser, `${server.url}balls-${configuration}.html?prerun=${prerun}&timed=${timed}`);
     let browser;
     try {
-      await page.waitForFunction(() => window.benchmarkResult !== undefined, null, { timeout: 0, polling: 500 });
+      // A slow configuration takes minutes: say how far it has come now and then.
+      const progress = setInterval(async () => {
+        const frames = await page.evaluate(() => window.updatesSeen).catch(() => undefined);
+        if (frames !== undefined) console.log(`${configuration}: browser, ${frames} of ${prerun + timed} frames`);
+      }, 20000);
+      try {
+        await page.waitForFunction(() => window.benchmarkResult !== undefined, null, { timeout: 0, polling: 500 });
+      } finally {
+        clearInterval(progress);
+      }
       browser = (await page.evaluate(() => window.benchmarkResult)).msPerFrame;
     } finally {
       await context.close();
     }
-    rows.push({ configuration, browser, native, ratio: browser / native });
-    console.log(`${configuration}: browser ${browser.toFixed(2)} ms, native ${native.toFixed(2)} ms, ratio ${(browser / native).toFixed(2)}`);
+    const row = { configuration, browser, native, ratio: browser / native };
+    if (starts) row.threadStarts = (subSteps[configuration] * (starts.browser - starts.native)) / 1000;
+    rows.push(row);
+    const split = starts ? `; of the ${(browser - native).toFixed(2)} ms more, thread starts ${row.threadStarts.toFixed(2)} ms` : '';
+    console.log(`${configuration}: browser ${browser.toFixed(2)} ms, native ${native.toFixed(2)} ms, ratio ${row.ratio.toFixed(2)}${split}`);
   }
 } finally {
   await chromium.stop();
@@ -52,10 +109,19 @@ try {
 const table = [
   `Settled pile (${prerun} frames of 1/60 s from the starting field), mean of the next ${timed} frames:`,
   '',
-  '| configuration | headless Chromium, ms per frame | native balls-sim, ms per frame | browser / native |',
-  '|---|---|---|---|',
-  ...rows.map((r) => `| ${r.configuration} | ${r.browser.toFixed(1)} | ${r.native.toFixed(1)} | ${r.ratio.toFixed(2)} |`),
+  '| configuration | headless Chromium, ms per frame | native balls-sim, ms per frame | browser / native |' +
+    (starts ? ' more in the browser: thread starts, ms per frame | more in the browser: the rest, ms per frame |' : ''),
+  '|---|---|---|---|' + (starts ? '---|---|' : ''),
+  ...rows.map((r) => `| ${r.configuration} | ${r.browser.toFixed(1)} | ${r.native.toFixed(1)} | ${r.ratio.toFixed(2)} |` +
+    (starts ? ` ${r.threadStarts.toFixed(1)} | ${(r.browser - r.native - r.threadStarts).toFixed(1)} |` : '')),
   '',
+  ...(starts ? [
+    `A sub-step's six thread starts and joins (bench/thread_starts), alone: ${starts.browser.toFixed(1)} µs on the page's ` +
+      `main thread, ${starts.native.toFixed(1)} µs natively; times the sub-steps per frame (A 40, B 25, C 100, D 50), ` +
+      'what the thread starts cost more in the browser; the rest of the difference is the code.',
+    '',
+  ] : []),
 ].join('\n');
-if (tableFile) fs.writeFileSync(tableFile, table);
+for (const file of tableFiles) fs.writeFileSync(file, table);
 console.log('\n' + table);
+if (tableFiles.length > 0) console.log(`written to ${tableFiles.join(' and ')}`);

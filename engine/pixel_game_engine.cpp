@@ -26,6 +26,10 @@ std::string fpsTitle(const std::string& appName, int framesLastSecond) {
   return appName + " - FPS: " + std::to_string(framesLastSecond);
 }
 
+void PixelGameEngine::TakeKeys(std::initializer_list<Key> keys) {
+  for (const Key key : keys) keysTaken[static_cast<std::size_t>(key)] = true;
+}
+
 bool PixelGameEngine::OnUserCreate() { return false; }
 bool PixelGameEngine::OnUserUpdate(float) { return false; }
 bool PixelGameEngine::OnUserDestroy() { return true; }
@@ -38,6 +42,7 @@ rcode PixelGameEngine::Start(Platform& platform) {
   lastError.clear();
   settings.appName = sAppName;
   settings.reportFatalFailure = reportFatalFailure;
+  settings.keysTaken = keysTaken;
   if (auto failure = platform.open(settings)) {
     lastError = *failure;
     return FAIL;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "engine/frame_counter.hpp"
@@ -41,6 +43,11 @@ class PixelGameEngine : private FrameLoop {
   // calling thread, or driven by the platform. FAIL when the platform could not open or a
   // callback threw; LastError() then says why.
   rcode Start(Platform& platform);
+
+  // The keys the application reads, told before Start. Every key's state is reported either way;
+  // a platform that shares the keyboard with others (the browser's page) takes only these from
+  // them and leaves the rest to their usual use there (reload, Tab, the browser's shortcuts).
+  void TakeKeys(std::initializer_list<Key> keys);
 
   virtual bool OnUserCreate();
   virtual bool OnUserUpdate(float fElapsedTime);
@@ -89,6 +96,7 @@ class PixelGameEngine : private FrameLoop {
   FrameCounter counter;
 
   EngineSettings settings;
+  std::array<bool, keyCount> keysTaken{};
   bool constructed = false;
   Sprite drawTarget;
   InputState input;

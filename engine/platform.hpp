@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,9 @@ struct EngineSettings {
   // Reports a failure after which the process cannot go on (the window's display went away), on
   // whichever thread found it, just before the platform ends the process with status 1.
   std::function<void(const std::string& reason)> reportFatalFailure;
+  // The keys the application reads (PixelGameEngine::TakeKeys): a platform that shares its
+  // keyboard with others (the browser's page) takes only these from them.
+  std::array<bool, keyCount> keysTaken{};
 };
 
 // One frame's input as the platform sees it, and the real time since the previous frame.

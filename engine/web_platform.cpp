@@ -23,13 +23,6 @@ constexpr bool useCapture = false;
 // The draw target goes to the canvas's image data as it is: red, green, blue, alpha in memory order.
 static_assert(sizeof(Pixel) == 4);
 
-std::optional<Key> keyFor(std::string_view code) {
-  if (code == "KeyX") return Key::X;
-  if (code == "Space") return Key::SPACE;
-  if (code == "Escape") return Key::ESCAPE;
-  return std::nullopt;
-}
-
 // The page's numbering: 0 left, 1 middle, 2 right; the engine's: 0 left, 1 right, 2 middle.
 std::optional<std::size_t> buttonFor(unsigned short pageButton) {
   switch (pageButton) {
@@ -43,11 +36,12 @@ std::optional<std::size_t> buttonFor(unsigned short pageButton) {
 WebPlatform& platformOf(void* userData) { return *static_cast<WebPlatform*>(userData); }
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* userData) {
-  const std::optional<Key> key = keyFor(event->code);
-  if (!key) return EM_FALSE;
-  platformOf(userData).setKey(*key, eventType == EMSCRIPTEN_EVENT_KEYDOWN);
-  // Taken: SPACE must not scroll the page, ESC must not leave anything.
-  return EM_TRUE;
+  WebPlatform& platform = platformOf(userData);
+  // Taken from the page only when the application reads the key (SPACE must not scroll it);
+  // every other key keeps its use there (F5, Ctrl+R, Tab).
+  const bool taken = eventType == EMSCRIPTEN_EVENT_KEYDOWN ? platform.pressKey(event->key, event->code)
+                                                           : platform.releaseKey(event->key, event->code);
+  return taken ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onMouseButton(int eventType, const EmscriptenMouseEvent* event, void* userData) {
@@ -62,6 +56,16 @@ EM_BOOL onMouseButton(int eventType, const EmscriptenMouseEvent* event, void* us
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* event, void* userData) {
   platformOf(userData).placePointer(event->clientX, event->clientY);
   return EM_FALSE;
+}
+
+EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* userData) {
+  WebPlatform& platform = platformOf(userData);
+  for (int i = 0; i < event->numTouches; ++i) {
+    const EmscriptenTouchPoint& point = event->touches[i];
+    if (point.isChanged) platform.touch(eventType, point.identifier, point.clientX, point.clientY);
+  }
+  // Taken: no mouse events made up from the touch, which would press the button a second time.
+  return EM_TRUE;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* userData) {
@@ -91,12 +95,18 @@ void listenToPage(WebPlatform* platform) {
                                     on ? onMouseButton : nullptr);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onMouseButton : nullptr);
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onMouseMove : nullptr);
+  // A touch anywhere in the page, as a press; it moves and ends wherever the finger goes.
+  emscripten_set_touchstart_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture, on ? onTouch : nullptr);
+  emscripten_set_touchmove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture, on ? onTouch : nullptr);
+  emscripten_set_touchend_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture, on ? onTouch : nullptr);
+  emscripten_set_touchcancel_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture, on ? onTouch : nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onBlur : nullptr);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onResize : nullptr);
   emscripten_set_visibilitychange_callback(platform, useCapture, on ? onVisibility : nullptr);
 }
 
-// The canvas gets the screen image's size, the focus, and no context menu.
+// The canvas gets the screen image's size, the focus, and no context menu; a finger on the page
+// neither scrolls nor zooms it (the document's touch listeners are passive in some browsers).
 EM_JS(int, prepareCanvas, (int width, int height), {
   var canvas = document.getElementById('canvas');
   if (!canvas) return 0;
@@ -107,6 +117,7 @@ EM_JS(int, prepareCanvas, (int width, int height), {
   canvas.tabIndex = 0;
   document.addEventListener(
       'contextmenu', function(e) { e.preventDefault(); });
+  document.documentElement.style.touchAction = 'none';
   canvas.focus();
   Module.ballsImage = canvas.getContext('2d').createImageData(width, height);
   return 1;
@@ -135,15 +146,6 @@ EM_JS(void, announceEnd, (const char* reason), {
   if (Module.onRunEnded) Module.onRunEnded(UTF8ToString(reason));
 });
 
-// The benchmark's settings from the page, if it asked for one: the elapsed time of every frame
-// (0: no benchmark), the frames before the timing starts and the frames timed.
-EM_JS(double, benchmarkElapsed, (), { return Module.benchmark ? Module.benchmark.elapsed : 0; });
-EM_JS(int, benchmarkFrames, (int timed), { return timed ? Module.benchmark.timed : Module.benchmark.prerun; });
-
-EM_JS(void, reportBenchmark, (double millisecondsPerFrame, int frames), {
-  if (Module.onBenchmark) Module.onBenchmark({msPerFrame : millisecondsPerFrame, frames : frames});
-});
-
 }  // namespace
 
 WebPlatform::~WebPlatform() { close(); }
@@ -161,14 +163,6 @@ std::optional<std::string> WebPlatform::open(const EngineSettings& engineSetting
 
   listenToPage(this);
   listening = true;
-
-  const double benchmarkFrameSeconds = benchmarkElapsed();
-  if (benchmarkFrameSeconds > 0.0) {
-    benchmark = Benchmark{};
-    benchmark->elapsed = static_cast<float>(benchmarkFrameSeconds);
-    benchmark->prerunFrames = benchmarkFrames(0);
-    benchmark->timedFrames = std::max(benchmarkFrames(1), 1);
-  }
   return std::nullopt;
 }
 
@@ -189,7 +183,29 @@ void WebPlatform::placeCanvas() {
                      view.height / devicePixelRatio);
 }
 
-void WebPlatform::setKey(Key key, bool down) { rawInput.recordKey(key, down); }
+bool WebPlatform::pressKey(std::string_view value, std::string_view code) {
+  const std::optional<Key> key = keyboard.press(value, code, rawInput);
+  return key && settings.keysTaken[static_cast<std::size_t>(*key)];
+}
+
+bool WebPlatform::releaseKey(std::string_view value, std::string_view code) {
+  const std::optional<Key> key = keyboard.release(value, code, rawInput);
+  return key && settings.keysTaken[static_cast<std::size_t>(*key)];
+}
+
+void WebPlatform::touch(int eventType, long identifier, double clientX, double clientY) {
+  const bool starts = eventType == EMSCRIPTEN_EVENT_TOUCHSTART;
+  // One finger at a time holds the button; the others change nothing.
+  if (starts ? heldTouch.has_value() : heldTouch != identifier) return;
+  placePointer(clientX, clientY);
+  if (starts) {
+    heldTouch = identifier;
+    setButton(0, true);
+  } else if (eventType == EMSCRIPTEN_EVENT_TOUCHEND || eventType == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+    heldTouch.reset();
+    setButton(0, false);
+  }
+}
 
 void WebPlatform::setButton(std::size_t button, bool down) { rawInput.buttonsDown[button] = down; }
 
@@ -201,8 +217,9 @@ void WebPlatform::placePointer(double clientX, double clientY) {
 }
 
 void WebPlatform::releaseEverything() {
-  for (std::size_t key = 0; key < keyCount; ++key) rawInput.recordKey(static_cast<Key>(key), false);
+  keyboard.releaseAll(rawInput);
   rawInput.buttonsDown.fill(false);
+  heldTouch.reset();
 }
 
 void WebPlatform::beginRun() { clock.start(); }
@@ -211,25 +228,10 @@ std::optional<FrameSample> WebPlatform::nextFrame() {
   FrameSample sample;
   sample.elapsed = clock.nextFrame();
   sample.input = rawInput.takeForFrame();
-  if (benchmark) {
-    sample.elapsed = benchmark->elapsed;
-    benchmark->frameStart = emscripten_get_now();
-  }
   return sample;
 }
 
 void WebPlatform::present(const Sprite& drawTarget) {
-  if (benchmark) {
-    const std::int32_t frame = benchmark->framesRun++;
-    if (frame >= benchmark->prerunFrames && frame < benchmark->prerunFrames + benchmark->timedFrames) {
-      benchmark->timedMilliseconds += emscripten_get_now() - benchmark->frameStart;
-      if (frame + 1 == benchmark->prerunFrames + benchmark->timedFrames) {
-        reportBenchmark(benchmark->timedMilliseconds / benchmark->timedFrames, benchmark->timedFrames);
-      }
-    }
-    // The pre-run only brings the pile to rest; showing it would cost time for nothing.
-    if (frame < benchmark->prerunFrames) return;
-  }
   // Shown opaque: the selected ball's colour carries an alpha below 255, which the canvas would
   // otherwise blend with the page behind it.
   for (std::size_t i = 0; i < shownFrame.size(); ++i) {

@@ -5,7 +5,7 @@
 #   address  AddressSanitizer + UndefinedBehaviorSanitizer   build/address
 #   thread   ThreadSanitizer                                 build/thread
 #   web      the browser build (build/web-build and build/web-build-one-thread, pages in
-#            build/web): the page server on its own, the pages in headless Chromium, also on a
+#            build/web): the page server on its own, the pages in headless Chromium and Firefox, Chromium also on a
 #            plain static server and from disk, and both WebAssembly balls-sims against the
 #            native one (build/release)
 # Usage: bash scripts/test.sh [release] [address] [thread] [web]   (no argument: all four, in that order)
@@ -35,11 +35,13 @@ for variant in "${variants[@]}"; do
     cmake -S . -B build/release -G Ninja -DBALLS_WERROR=ON -DCMAKE_BUILD_TYPE=Release
     cmake --build build/release -j "$jobs" --target balls-sim
     BALLS_WERROR=ON BALLS_BUILD_JOBS=$jobs bash scripts/web.sh --build-only
-    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+    # The tests drive the machine's own browsers: nothing may download one.
+    (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
     # One file at a time: the page tests watch frames, which a busy machine would slow down.
     node --test tests/web/server.test.mjs
     node --test tests/web/pages.test.mjs
     node --test tests/web/static_host.test.mjs
+    node --test tests/web/firefox.test.mjs
     node --test tests/web/same_bits.test.mjs
     continue
   fi

@@ -138,8 +138,9 @@ class ClosingPlatform : public olc::Platform {
  public:
   explicit ClosingPlatform(std::uint64_t closeDuringFrame) : closeAt(closeDuringFrame) {}
 
-  std::optional<std::string> open(const olc::EngineSettings&) override {
+  std::optional<std::string> open(const olc::EngineSettings& settings) override {
     ++opens;
+    opened = settings;
     return failure;
   }
   void runMessageLoop(std::atomic<bool>& running) override {
@@ -168,6 +169,7 @@ class ClosingPlatform : public olc::Platform {
   }
 
   std::optional<std::string> failure;
+  olc::EngineSettings opened;
   int opens = 0;
   int closes = 0;
   std::uint64_t presented = 0;
@@ -201,6 +203,20 @@ TEST(EngineLoop, NoWindowMeansNoCallbacksAndTheReason) {
   EXPECT_EQ(engine.creates, 0);
   EXPECT_TRUE(engine.updates.empty());
   EXPECT_EQ(platform.presented, 0u);
+}
+
+TEST(EngineLoop, ThePlatformIsToldTheKeysTheApplicationTakes) {
+  RecordingEngine engine;
+  engine.TakeKeys({olc::Key::X, olc::Key::SPACE});
+  ASSERT_EQ(engine.Construct(4, 4, 1, 1), olc::OK);  // keeps them
+  engine.TakeKeys({olc::Key::ESCAPE});
+  ClosingPlatform platform(0);
+  platform.failure = "no window here";
+  EXPECT_EQ(engine.Start(platform), olc::FAIL);
+  for (std::size_t key = 0; key < olc::keyCount; ++key) {
+    const auto k = static_cast<olc::Key>(key);
+    EXPECT_EQ(platform.opened.keysTaken[key], k == olc::Key::X || k == olc::Key::SPACE || k == olc::Key::ESCAPE) << key;
+  }
 }
 
 // Screens that are not positive, and pixel sizes and scalings this engine does not do, are

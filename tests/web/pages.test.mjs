@@ -1,92 +1,15 @@
-// The four pages in headless Chromium: what a person who opens them sees and does. (Served
-// without the isolation headers, or from disk: static_host.test.mjs.)
-// Run: node --test tests/web/ (after the browser build: bash scripts/web.sh --build-only).
-import { test, before, after } from 'node:test';
+// The four pages in headless Chromium: what every browser is tested for (page_tests.mjs), and
+// what only the DevTools protocol can do: device pixel ratios, keys of any layout, a browser
+// without threads. (Served without the isolation headers, or from disk: static_host.test.mjs.)
+// Run: node --test tests/web/pages.test.mjs (after the browser build: bash scripts/web.sh --build-only).
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser, openPage, canvasColours, waitForTitle } from './harness.mjs';
+import { keys } from './harness.mjs';
+import { pageTests, configurations, settledPage, waitForTitle, spawn, heavyRadius, waitFrames, waitUntil, tap, followingElapsed } from './page_tests.mjs';
 
-const configurations = {
-  A: { width: 1160, height: 660 },
-  B: { width: 1160, height: 660 },
-  C: { width: 1366, height: 768 },
-  D: { width: 1160, height: 660 },
-};
-const magenta = [255, 0, 255, 255];
-const black = [0, 0, 0, 255];
-const selected = [22, 36, 46, 255];  // shown opaque, whatever the draw target's alpha
-
-let server;
-let chromium;
-let browser;
-before(async () => {
-  server = await startServer();
-  chromium = await startBrowser();
-  browser = chromium.browser;
-});
-after(async () => {
-  await chromium?.stop();
-  server?.stop();
-});
-
-// For each of the next `frames` animation frames: the rows of the black disc around column
-// `x` above row `below` whose run through `x` is at least `minRun` wide (null when none is).
-function trackDisc(page, { x, below, minRun, frames }) {
-  return page.evaluate(({ x, below, minRun, frames }) => new Promise((resolve) => {
-    const canvas = document.getElementById('canvas');
-    const context = canvas.getContext('2d');
-    const seen = [];
-    const look = () => {
-      const data = context.getImageData(0, 0, canvas.width, below).data;
-      const isBlack = (px, py) => {
-        const i = (py * canvas.width + px) * 4;
-        return data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0;
-      };
-      let rows = 0, sum = 0, widest = 0, top = -1;
-      for (let y = 0; y < below; ++y) {
-        if (!isBlack(x, y)) continue;
-        let left = x, right = x;
-        while (left > 0 && isBlack(left - 1, y)) --left;
-        while (right < canvas.width - 1 && isBlack(right + 1, y)) ++right;
-        const run = right - left + 1;
-        if (run < minRun) continue;
-        if (top < 0) top = y;
-        rows += 1; sum += y; widest = Math.max(widest, run);
-      }
-      seen.push(rows === 0 ? null : { centreY: sum / rows, top, rows, widest });
-      if (seen.length < frames) requestAnimationFrame(look); else resolve(seen);
-    };
-    requestAnimationFrame(look);
-  }), { x, below, minRun, frames });
-}
-
-for (const [name, size] of Object.entries(configurations)) {
-  test(`configuration ${name}: isolated page, black discs on magenta, the frame counter in the title`, async () => {
-    const { page, context, problems } = await openPage(browser, `${server.url}balls-${name}.html`);
-    try {
-      assert.equal(await page.evaluate(() => crossOriginIsolated), true);
-      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
-      assert.match(await waitForTitle(page), /^Zuvoz! - FPS: \d+$/);
-
-      const canvas = await page.evaluate(() => {
-        const c = document.getElementById('canvas');
-        return { width: c.width, height: c.height, rendering: getComputedStyle(c).imageRendering };
-      });
-      assert.deepEqual(canvas, { width: size.width, height: size.height, rendering: 'pixelated' });
-
-      const counts = await canvasColours(page);
-      const total = size.width * size.height;
-      const magentaCount = counts[magenta.join(',')] ?? 0;
-      const blackCount = counts[black.join(',')] ?? 0;
-      // Nothing but the two colours, both opaque; the field covers part of the image.
-      assert.equal(magentaCount + blackCount, total, `other colours: ${JSON.stringify(counts)}`);
-      assert.ok(blackCount > total / 50, `only ${blackCount} black pixels`);
-      assert.ok(magentaCount > total / 3, `only ${magentaCount} magenta pixels`);
-      assert.deepEqual(problems, []);
-    } finally {
-      await context.close();
-    }
-  });
-}
+const environment = pageTests('chromium');
+const server = () => environment.server;
+const openPage = (url, options) => environment.browser.open(url, options);
 
 // Where the image sits: whole factors of device pixels in each direction, centred; shrunk by one
 // ratio where factor 1 does not fit.
@@ -103,154 +26,131 @@ const placements = [
 ];
 test('the canvas is placed by whole factors of device pixels, centred, and again after a resize', async () => {
   for (const { page: name, viewport, scale, expect } of placements) {
-    const { page, context } = await openPage(browser, `${server.url}balls-${name}.html`, { viewport, deviceScaleFactor: scale });
+    const tab = await openPage(`${server().url}balls-${name}.html`, { viewport, deviceScaleFactor: scale });
     try {
-      const box = await page.locator('#canvas').boundingBox();
+      const box = await tab.canvasBox();
       for (const key of Object.keys(expect)) {
         assert.ok(Math.abs(box[key] - expect[key]) <= 1, `${JSON.stringify({ viewport, scale })}: ${key} ${box[key]}, expected ${expect[key]}`);
       }
     } finally {
-      await context.close();
+      await tab.close();
     }
   }
-  const { page, context } = await openPage(browser, `${server.url}balls-B.html`);
+  const tab = await openPage(`${server().url}balls-B.html`);
   try {
-    await page.setViewportSize({ width: 2400, height: 1400 });
-    await page.waitForFunction(() => document.getElementById('canvas').getBoundingClientRect().width > 2000);
-    const box = await page.locator('#canvas').boundingBox();
+    await tab.page.setViewportSize({ width: 2400, height: 1400 });
+    await tab.waitFor(() => document.getElementById('canvas').getBoundingClientRect().width > 2000);
+    const box = await tab.canvasBox();
     assert.deepEqual([box.x, box.y, box.width, box.height], [40, 40, 2320, 1320]);
   } finally {
-    await context.close();
+    await tab.close();
   }
 });
 
-// Configuration B, the fastest, for what a person does with keys and mouse.
-const spawn = { x: 580, y: 330 };
-const heavyRadius = 42;
+// Black pixels in the band around the spawn point: a heavy ball there is pi * 42^2 = 5542 of
+// them; the pile lies far below.
+function blackNearSpawn(tab) {
+  return tab.evaluate(({ x, y, r }) => {
+    const canvas = document.getElementById('canvas');
+    const data = canvas.getContext('2d').getImageData(x - 3 * r, y - 2 * r, 6 * r, 5 * r).data;
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] === 0 && data[i + 2] === 0) count += 1;
+    return count;
+  }, { x: spawn.x, y: spawn.y, r: heavyRadius });
+}
+const discPixels = Math.PI * heavyRadius * heavyRadius;
 
-async function settledPage(options) {
-  const opened = await openPage(browser, `${server.url}balls-B.html`, options);
-  // The field falls into a pile within seconds; until it rests, its balls jostle a new heavy ball.
-  await waitForTitle(opened.page);
-  await opened.page.waitForTimeout(3000);
-  return opened;
+// Until the band holds a heavy ball (`present`), or none.
+function waitForDiscNearSpawn(tab, present) {
+  return waitUntil(tab, () => blackNearSpawn(tab), (count) => (present ? count >= 0.9 * discPixels : count < 0.1 * discPixels),
+    present ? 'a heavy ball at the spawn point' : 'no heavy ball at the spawn point');
 }
 
-async function tap(page, key) {
-  await page.keyboard.down(key);
-  await page.waitForTimeout(100);  // a person's tap: longer than a frame
-  await page.keyboard.up(key);
-}
-
-test('X drops the heavy ball: a radius-42 disc falls from the spawn point', async () => {
-  const { page, context } = await settledPage();
+test('X is the key that types x, wherever the layout puts it; the key at KeyX typing q drops nothing', async () => {
+  const tab = await settledPage(environment.browser, server());
   try {
-    const tracking = trackDisc(page, { x: spawn.x, below: spawn.y + 100, minRun: 60, frames: 30 });
-    await tap(page, 'x');
-    const seen = (await tracking).filter((s) => s !== null);
-    assert.ok(seen.length >= 2, `the disc was seen in ${seen.length} frames`);
-    const first = seen[0];
-    // Where it appears: at the spawn point, give or take what the last of the small balls in the
-    // air, or a frame's fall, move it.
-    assert.ok(Math.abs(first.centreY - spawn.y) < 25, `first seen at y ${first.centreY}`);
-    // 2 * 42 + 1 pixels across, drawn whole while it is above the pile.
-    assert.ok(Math.abs(first.widest - (2 * heavyRadius + 1)) <= 2, `widest row ${first.widest} pixels`);
-    assert.ok(seen.at(-1).centreY > first.centreY + 5, `it did not fall: ${JSON.stringify(seen)}`);
+    // Dvorak: q sits where QWERTY has X, x where it has B.
+    await tab.keyDown({ key: 'q', code: 'KeyX', keyCode: 81, text: 'q' });
+    await waitFrames(tab, 2);
+    await tab.keyUp({ key: 'q', code: 'KeyX', keyCode: 81 });
+    await waitFrames(tab, 20);
+    assert.ok((await blackNearSpawn(tab)) < discPixels / 10, 'q dropped a ball');
+    await tab.keyDown({ key: 'x', code: 'KeyB', keyCode: 88, text: 'x' });
+    await waitFrames(tab, 2);
+    await tab.keyUp({ key: 'x', code: 'KeyB', keyCode: 88 });
+    await waitForDiscNearSpawn(tab, true);
   } finally {
-    await context.close();
+    await tab.close();
   }
 });
 
-test('holding SPACE slows the motion: the falling heavy ball moves fewer pixels per frame', async () => {
-  const { page, context } = await settledPage();
+test('a key-up that types another letter than its key-down still releases the key', async () => {
+  const tab = await settledPage(environment.browser, server());
   try {
-    // The heavy ball falls and gathers speed; then SPACE is held while it still falls.
-    const track = (frames) => trackDisc(page, { x: spawn.x, below: spawn.y + 140, minRun: 60, frames });
-    const freeTrack = track(30);
-    await tap(page, 'x');
-    const free = (await freeTrack).filter((s) => s !== null);
-    await page.keyboard.down('Space');
-    const held = (await track(16)).filter((s) => s !== null);
-    await page.keyboard.up('Space');
-    assert.ok(free.length >= 12 && held.length >= 14, `seen in ${free.length} and ${held.length} frames`);
-    const perFrame = (part) => (part.at(-1).centreY - part[0].centreY) / (part.length - 1);
-    const freeSpeed = perFrame(free.slice(-8));
-    // The first frames after the key went down still ran at the old pace (it is read once a frame).
-    const heldSpeed = perFrame(held.slice(3));
-    assert.ok(freeSpeed > 0.5 && heldSpeed < freeSpeed / 2,
-      `${freeSpeed} px a frame falling freely, ${heldSpeed} with SPACE held: ${JSON.stringify([free, held])}`);
-    // Page scrolling is not SPACE's: the page stays where it was.
-    assert.equal(await page.evaluate(() => window.scrollY), 0);
+    // x goes down on Dvorak's KeyB; the layout is switched to Russian while it is held, so its
+    // key-up says и (which would name the key at KeyB, B, not X). Had X stuck down, the next
+    // press would be no press and drop nothing.
+    await tab.keyDown({ key: 'x', code: 'KeyB', keyCode: 88, text: 'x' });
+    await waitFrames(tab, 2);
+    await tab.keyUp({ key: 'и', code: 'KeyB', keyCode: 66 });
+    await waitForDiscNearSpawn(tab, true);
+    // Long frames take the ball down onto the pile, out of the band.
+    await tab.evaluate(() => { Module.frameElapsed = 0.1; });
+    await waitForDiscNearSpawn(tab, false);
+    await tab.evaluate((elapsed) => { Module.frameElapsed = elapsed; }, followingElapsed);
+    await tap(tab, { key: 'x', code: 'KeyB', keyCode: 88, text: 'x' });
+    await waitForDiscNearSpawn(tab, true);
   } finally {
-    await context.close();
+    await tab.close();
   }
 });
 
-test('a held left press on a ball shows it in the selected colour; the right button opens no menu', async () => {
-  const { page, context } = await settledPage();
+test('the page keeps the keys the program does not read: Tab, F5, Ctrl+R go to the browser', async () => {
+  const tab = await openPage(`${server().url}balls-B.html`);
   try {
-    // The centre of a ball of radius 4 or more in the pile, in image pixels.
-    const ball = await page.evaluate(() => {
-      const canvas = document.getElementById('canvas');
-      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      const isBlack = (x, y) => data[(y * canvas.width + x) * 4] === 0 && data[(y * canvas.width + x) * 4 + 2] === 0;
-      for (let y = canvas.height - 20; y > canvas.height / 2; y -= 3) {
-        for (let x = 20; x < canvas.width - 20; x += 3) {
-          let ok = true;
-          for (let d = -4; d <= 4 && ok; ++d) ok = isBlack(x + d, y) && isBlack(x, y + d);
-          if (ok) return { x, y };
-        }
-      }
-      return null;
+    // Listening after the program's own handler, on the same target: what it left to the page.
+    await tab.evaluate(() => {
+      window.keysLeft = [];
+      window.addEventListener('keydown', (e) => window.keysLeft.push({ code: e.code, prevented: e.defaultPrevented }));
     });
-    assert.ok(ball, 'no ball of radius 4 found in the pile');
-    const box = await page.locator('#canvas').boundingBox();
-    await page.mouse.move(box.x + ball.x + 0.5, box.y + ball.y + 0.5);
-    await page.mouse.down();
-    await page.waitForTimeout(300);
-    const counts = await canvasColours(page);
-    await page.mouse.up();
-    assert.ok((counts[selected.join(',')] ?? 0) > 20, `selected colour: ${counts[selected.join(',')] ?? 0} pixels`);
-
-    const prevented = await page.evaluate(() => {
-      const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
-      document.getElementById('canvas').dispatchEvent(event);
-      return event.defaultPrevented;
-    });
-    assert.equal(prevented, true);
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
+    const sent = [
+      { key: 'Tab', code: 'Tab', keyCode: 9 },
+      { key: 'F5', code: 'F5', keyCode: 116 },
+      { key: 'Control', code: 'ControlLeft', keyCode: 17 },
+      { key: 'r', code: 'KeyR', keyCode: 82 },
+      keys.space,
+      keys.x,
+    ];
+    for (const key of sent) await tab.keyDown(key);
+    for (const key of [...sent].reverse()) await tab.keyUp(key);
+    const left = await tab.evaluate(() => window.keysLeft);
+    assert.deepEqual(left, [
+      { code: 'Tab', prevented: false },
+      { code: 'F5', prevented: false },
+      { code: 'ControlLeft', prevented: false },
+      { code: 'KeyR', prevented: false },
+      { code: 'Space', prevented: true },
+      { code: 'KeyX', prevented: true },
+    ]);
   } finally {
-    await context.close();
-  }
-});
-
-test('ESC ends the run and the page says so, even tapped between two frames', async () => {
-  const { page, context } = await settledPage();
-  try {
-    // Down and up within a millisecond or two: no frame sees the key down, the next sees the tap.
-    await page.keyboard.press('Escape');
-    await page.waitForFunction(() => document.body.dataset.state !== 'running', null, { timeout: 10000 });
-    assert.equal(await page.evaluate(() => document.body.dataset.state), 'ended');
-    assert.match(await page.locator('#message').innerText(), /The program has ended/);
-  } finally {
-    await context.close();
+    await tab.close();
   }
 });
 
 test('a worker that cannot be started ends the run with the reason on the page', async () => {
   // A pool of one worker: the sub-step's second start finds it empty and fails at once.
-  const { page, context } = await openPage(browser, `${server.url}balls-B.html?workers=1`);
+  const tab = await openPage(`${server().url}balls-B.html?workers=1`);
   try {
-    await page.waitForFunction(() => document.body.dataset.state !== 'running', null, { timeout: 20000 });
-    assert.equal(await page.evaluate(() => document.body.dataset.state), 'failed');
-    assert.match(await page.locator('#message').innerText(), /cannot start a worker thread/);
+    await tab.waitFor(() => document.body.dataset.state !== 'running');
+    assert.equal(await tab.evaluate(() => document.body.dataset.state), 'failed');
+    assert.match(await tab.text('#message'), /cannot start a worker thread/);
   } finally {
-    await context.close();
+    await tab.close();
   }
 });
 
 test('without WebAssembly threads the page runs its one-thread form and says so', async () => {
-  const { page, context, problems } = await openPage(browser, `${server.url}balls-A.html`, {
+  const tab = await openPage(`${server().url}balls-A.html`, {
     initScript: () => {
       const Memory = WebAssembly.Memory;
       WebAssembly.Memory = function (descriptor) {
@@ -260,42 +160,40 @@ test('without WebAssembly threads the page runs its one-thread form and says so'
     },
   });
   try {
-    assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
-    assert.equal(await page.evaluate(() => document.body.dataset.form), 'one-thread');
-    assert.match(await page.locator('#form-note').innerText(), /^One thread: this browser has no WebAssembly threads/);
-    assert.match(await waitForTitle(page), /^Zuvoz! - FPS: \d+$/);
-    assert.deepEqual(problems, []);
+    assert.equal(await tab.evaluate(() => document.body.dataset.state), 'running');
+    assert.equal(await tab.evaluate(() => document.body.dataset.form), 'one-thread');
+    assert.match(await tab.text('#form-note'), /^One thread: this browser has no WebAssembly threads/);
+    assert.match(await waitForTitle(tab), /^Zuvoz! - FPS: \d+$/);
+    assert.deepEqual(tab.problems, []);
   } finally {
-    await context.close();
+    await tab.close();
   }
 });
 
 test('the index page shows the controls and opens each configuration', async () => {
-  const { page, context } = await openPage(browser, server.url).catch(async () => {
-    throw new Error('the index page did not load');
-  });
+  const tab = await openPage(server().url);
   try {
-    const text = await page.locator('body').innerText();
+    const text = await tab.text('body');
     for (const control of ['X', 'SPACE', 'ESC', 'left button', 'right button']) assert.ok(text.includes(control), control);
     for (const name of Object.keys(configurations)) {
-      assert.equal(await page.locator(`a[href="balls-${name}.html"]`).count(), 1);
+      assert.equal(await tab.page.locator(`a[href="balls-${name}.html"]`).count(), 1);
     }
-    await page.click('a[href="balls-D.html"]');
-    await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 30000 });
-    assert.match(page.url(), /\/balls-D\.html$/);
+    await tab.page.click('a[href="balls-D.html"]');
+    await tab.waitFor(() => document.body.dataset.state === 'running');
+    assert.match(tab.page.url(), /\/balls-D\.html$/);
   } finally {
-    await context.close();
+    await tab.close();
   }
 });
 
 test('the benchmark mode runs its pre-run, then reports the time of the timed frames', async () => {
-  const { page, context } = await openPage(browser, `${server.url}balls-B.html?prerun=20&timed=5`);
+  const tab = await openPage(`${server().url}balls-B.html?prerun=20&timed=5`);
   try {
-    await page.waitForFunction(() => window.benchmarkResult !== undefined, null, { timeout: 30000 });
-    const result = await page.evaluate(() => window.benchmarkResult);
+    await tab.waitFor(() => window.benchmarkResult !== undefined);
+    const result = await tab.evaluate(() => window.benchmarkResult);
     assert.equal(result.frames, 5);
     assert.ok(result.msPerFrame > 0 && result.msPerFrame < 10000, `${result.msPerFrame} ms a frame`);
   } finally {
-    await context.close();
+    await tab.close();
   }
 });

@@ -1,0 +1,118 @@
+// The browser's key events as engine keys: named by what the key types at its press, paired with
+// their release by the key's place.
+#include "engine/page_keyboard.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using olc::Key;
+
+struct Press {
+  const char* value;  // KeyboardEvent.key
+  const char* code;   // KeyboardEvent.code
+  std::optional<Key> expected;
+};
+
+const Press presses[] = {
+    // By the letter typed, wherever it sits: x on Dvorak's KeyB, q on AZERTY's KeyA.
+    {"x", "KeyX", Key::X},
+    {"x", "KeyB", Key::X},
+    {"q", "KeyA", Key::Q},
+    {"X", "KeyX", Key::X},  // Shift or Caps Lock
+    {"a", "KeyQ", Key::A},
+    {"7", "Digit7", Key::K7},
+    {" ", "Space", Key::SPACE},
+    {"Escape", "Escape", Key::ESCAPE},
+    {"Enter", "Enter", Key::RETURN},
+    {"Tab", "Tab", Key::TAB},
+    {"F5", "F5", Key::F5},
+    {"F12", "F12", Key::F12},
+    {"ArrowLeft", "ArrowLeft", Key::LEFT},
+    {"PageDown", "PageDown", Key::PGDN},
+    {"Backspace", "Backspace", Key::BACK},
+    {"Shift", "ShiftRight", Key::SHIFT},
+    {"Control", "ControlLeft", Key::CTRL},
+    {"CapsLock", "CapsLock", Key::CAPS_LOCK},
+    {"-", "Minus", Key::MINUS},
+    {";", "Semicolon", Key::OEM_1},
+    {"'", "Quote", Key::OEM_7},
+    // A value that names no engine key: the key's place.
+    {"!", "Digit1", Key::K1},        // a shifted digit
+    {":", "Semicolon", Key::OEM_1},  // a shifted punctuation key
+    {"ч", "KeyX", Key::X},           // a letter of another alphabet
+    {"Dead", "BracketLeft", Key::OEM_4},
+    // The number pad by its place, whatever Num Lock makes it type.
+    {"1", "Numpad1", Key::NP1},
+    {"End", "Numpad1", Key::NP1},
+    {"*", "NumpadMultiply", Key::NP_MUL},
+    {"Enter", "NumpadEnter", Key::ENTER},
+    // Keys the engine has no name for.
+    {"Alt", "AltLeft", std::nullopt},
+    {"Meta", "MetaLeft", std::nullopt},
+    {"Unidentified", "", std::nullopt},
+    {"é", "", std::nullopt},
+};
+
+TEST(PageKeyboard, NamesAKeyByWhatItTypesOrElseByItsPlace) {
+  for (const Press& press : presses) {
+    EXPECT_EQ(olc::keyOfPress(press.value, press.code), press.expected) << press.value << " on " << press.code;
+  }
+}
+
+bool down(const olc::RawInput& raw, Key key) { return raw.keysDown[static_cast<std::size_t>(key)]; }
+
+TEST(PageKeyboard, AReleaseWithAnotherValueReleasesTheKeyOfItsPress) {
+  olc::PageKeyboard keyboard;
+  olc::RawInput raw;
+  // x goes down; Shift goes down and up while it is held; the key-up then says "X".
+  EXPECT_EQ(keyboard.press("x", "KeyB", raw), Key::X);
+  EXPECT_EQ(keyboard.press("Shift", "ShiftLeft", raw), Key::SHIFT);
+  EXPECT_EQ(keyboard.press("X", "KeyB", raw), Key::X);  // auto-repeat, now shifted
+  EXPECT_EQ(keyboard.release("Shift", "ShiftLeft", raw), Key::SHIFT);
+  EXPECT_TRUE(down(raw, Key::X));
+  EXPECT_EQ(keyboard.release("X", "KeyB", raw), Key::X);
+  EXPECT_FALSE(down(raw, Key::X));
+  EXPECT_FALSE(down(raw, Key::SHIFT));
+  // A digit pressed as "1" and released as "!" (Shift went down in between).
+  EXPECT_EQ(keyboard.press("1", "Digit1", raw), Key::K1);
+  EXPECT_EQ(keyboard.release("!", "Digit1", raw), Key::K1);
+  EXPECT_FALSE(down(raw, Key::K1));
+  // A letter of another alphabet pressed after a switch of layout: the same place, the same key.
+  EXPECT_EQ(keyboard.press("x", "KeyX", raw), Key::X);
+  EXPECT_EQ(keyboard.release("ч", "KeyX", raw), Key::X);
+  EXPECT_FALSE(down(raw, Key::X));
+}
+
+TEST(PageKeyboard, AKeyStaysDownWhileAnotherPlaceThatNamesItIsHeld) {
+  olc::PageKeyboard keyboard;
+  olc::RawInput raw;
+  keyboard.press("Shift", "ShiftLeft", raw);
+  keyboard.press("Shift", "ShiftRight", raw);
+  keyboard.release("Shift", "ShiftLeft", raw);
+  EXPECT_TRUE(down(raw, Key::SHIFT));
+  keyboard.release("Shift", "ShiftRight", raw);
+  EXPECT_FALSE(down(raw, Key::SHIFT));
+}
+
+TEST(PageKeyboard, AReleaseWithoutItsPressAndTheLossOfFocus) {
+  olc::PageKeyboard keyboard;
+  olc::RawInput raw;
+  // Pressed before the page had the focus: the release names nothing and changes nothing.
+  EXPECT_EQ(keyboard.release("x", "KeyX", raw), std::nullopt);
+  EXPECT_FALSE(raw.keysWentUp[static_cast<std::size_t>(Key::X)]);
+  keyboard.press("x", "KeyX", raw);
+  keyboard.press(" ", "Space", raw);
+  raw.takeForFrame();
+  keyboard.releaseAll(raw);
+  EXPECT_FALSE(down(raw, Key::X));
+  EXPECT_FALSE(down(raw, Key::SPACE));
+  EXPECT_TRUE(raw.keysWentUp[static_cast<std::size_t>(Key::X)]);
+  // Nothing is held any more: the late key-up of a key let go while the page had no focus.
+  EXPECT_EQ(keyboard.release("x", "KeyX", raw), std::nullopt);
+}
+
+}  // namespace
