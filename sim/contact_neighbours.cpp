@@ -1,9 +1,9 @@
 #include "sim/contact_neighbours.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
+#include "sim/bit_pieces.hpp"
 #include "sim/contact_kernel.hpp"
 #include "sim/prefetch.hpp"
 
@@ -12,6 +12,9 @@ namespace {
 // The skin as a share of the largest binned radius. A thicker skin keeps the lists valid through
 // more motion but makes every list, and so every sub-step, longer.
 constexpr float skinShare = 0.6f;
+
+// A test's outcome as 0 or 1, for gathering outcomes with `&` and no branch.
+constexpr std::uint32_t flag(bool outcome) { return outcome ? 1u : 0u; }
 
 // Ball `index`, now at (x, y), lies within half the skin of where it was when the lists were built.
 bool withinHalfSkin(const ContactNeighbours& lists, std::uint32_t index, float x, float y) {
@@ -32,7 +35,7 @@ bool packAndCheck(ContactNeighbours& lists, std::span<const Ball> balls) {
     prefetchForWriting(&balls[i]);
     const Ball& ball = balls[i];
     lists.discs[i] = {ball.x, ball.y, ball.radius, ball.id};
-    if (valid && (std::bit_cast<std::uint32_t>(ball.radius) != std::bit_cast<std::uint32_t>(lists.builtRadius[i]) ||
+    if (valid && (bitCast<std::uint32_t>(ball.radius) != bitCast<std::uint32_t>(lists.builtRadius[i]) ||
                   !withinHalfSkin(lists, i, ball.x, ball.y))) {
       valid = false;
     }
@@ -126,23 +129,25 @@ bool testsAsPredicted(std::span<Ball> balls, ContactNeighbours& lists, PairDepen
   const std::int32_t pid = lists.discs[p].id;
   ContactNeighbours::Undo* const moved = lists.undo.data();
   std::uint32_t movedCount = 0;
-  bool held = true;
+  // The outcomes are gathered in an integer with `&`, which evaluates every side and needs no
+  // branch: 1 while everything held, 0 from the first outcome that did not.
+  std::uint32_t held = 1;
   for (std::uint32_t k = begin; k < end; ++k) {
     const std::uint32_t q = lists.balls[k];
     ContactNeighbours::Disc& other = lists.discs[q];
     const float dx = px - other.x;
     const float dy = py - other.y;
-    const bool hit = (other.id != pid) & centresTouch(dx, dy, pr + other.radius);
+    const std::uint32_t hit = flag(other.id != pid) & flag(centresTouch(dx, dy, pr + other.radius));
     if (lists.hitLastPass[k] == 0) {
-      held &= !hit;
+      held &= hit ^ 1u;
       continue;
     }
     held &= hit;
     moved[movedCount++] = {q, other.x, other.y};
     separateCentres(px, py, pr, other.x, other.y, other.radius, dx, dy);
-    held &= withinHalfSkin(lists, p, px, py) & withinHalfSkin(lists, q, other.x, other.y);
+    held &= flag(withinHalfSkin(lists, p, px, py)) & flag(withinHalfSkin(lists, q, other.x, other.y));
   }
-  if (!held) {
+  if (held == 0) {
     for (std::uint32_t u = movedCount; u-- > 0;) {
       lists.discs[moved[u].ball].x = moved[u].x;
       lists.discs[moved[u].ball].y = moved[u].y;

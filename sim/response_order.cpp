@@ -1,9 +1,9 @@
 #include "sim/response_order.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 
+#include "sim/bit_pieces.hpp"
 #include "sim/response_pass.hpp"
 #include "sim/worker_thread.hpp"
 
@@ -29,14 +29,14 @@ void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ba
 bool ResponseOrder::ready(std::uint32_t pair) const {
   const auto done = [this](std::uint32_t other) {
     return other == PairDependencies::noPair ||
-           std::atomic_ref<std::uint8_t>(flagOf(other)).load(std::memory_order_acquire) != 0;
+           AtomicRef<std::uint8_t>(flagOf(other)).load(std::memory_order_acquire) != 0;
   };
   return done(previousOfFirst[pair]) && done(previousOfSecond[pair]);
 }
 
 void ResponseOrder::resolve(const std::vector<CollisionPair>& pairList, std::uint32_t pair) {
   resolvePair(pairList, pair);
-  std::atomic_ref<std::uint8_t>(flagOf(pair)).store(1, std::memory_order_release);
+  AtomicRef<std::uint8_t>(flagOf(pair)).store(1, std::memory_order_release);
 }
 
 void ResponseOrder::run(std::size_t worker, const std::vector<CollisionPair>& pairList) {

@@ -19,13 +19,8 @@ endif()
 # Exceptions are on in both: a worker that cannot be started raises std::system_error, which the
 # engine turns into the message that ends the run, as on the desktop, and balls-sim reports a file
 # it cannot write through one.
-# That toolchain's Clang also warns on `&` between two bools, which the contact pass uses on
-# purpose (both sides are evaluated, without a branch); the native GCC build has no such warning.
 option(BALLS_WEB_THREADS "The browser build with WebAssembly threads (OFF: the one-thread form)" ON)
-target_compile_options(balls_options INTERFACE
-  -fexceptions
-  "SHELL:-include ${PROJECT_SOURCE_DIR}/web/std_shim.hpp"
-  -Wno-bitwise-instead-of-logical)
+target_compile_options(balls_options INTERFACE -fexceptions)
 target_link_options(balls_options INTERFACE
   -fexceptions
   -sINITIAL_MEMORY=268435456)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "sim/ball.hpp"
+#include "sim/bit_pieces.hpp"
 
 namespace sim_test {
 
@@ -25,7 +25,7 @@ inline Ball ballAt(float x, float y, float radius, float mass, std::int32_t id, 
   return ball;
 }
 
-inline std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+inline std::uint32_t bitsOf(float value) { return bitCast<std::uint32_t>(value); }
 
 inline bool anyNonNumber(const Ball& ball) {
   for (float field : {ball.x, ball.y, ball.vx, ball.vy, ball.ax, ball.ay}) {

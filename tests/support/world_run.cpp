@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <utility>
 
 #include "app/controls.hpp"
+#include "sim/bit_pieces.hpp"
 
 namespace testing_support {
 
@@ -60,7 +60,7 @@ struct Fnv1a {
       value *= 1099511628211ull;
     }
   }
-  void add(float f) { add(std::bit_cast<std::uint32_t>(f)); }
+  void add(float f) { add(bitCast<std::uint32_t>(f)); }
 };
 
 }  // namespace

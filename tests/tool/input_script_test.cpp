@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <string>
 #include <variant>
 
+#include "sim/bit_pieces.hpp"
 #include "tools/balls_sim/input_script.hpp"
 
 namespace {
@@ -153,7 +153,7 @@ TEST(ScriptText, ReadsBackToTheSameEvents) {
       EXPECT_EQ(a.x, b.x);
       EXPECT_EQ(a.y, b.y);
     } else if (a.kind == EventKind::elapsed) {
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(a.elapsed), std::bit_cast<std::uint32_t>(b.elapsed));
+      EXPECT_EQ(bitCast<std::uint32_t>(a.elapsed), bitCast<std::uint32_t>(b.elapsed));
     } else {
       EXPECT_EQ(a.control, b.control);
     }

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "sim/bit_pieces.hpp"
 #include "tests/support/world_run.hpp"
 #include "tools/balls_sim/sim_error.hpp"
 #include "tools/balls_sim/world_dump.hpp"
 
 namespace {
 
-std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint32_t bitsOf(float value) { return bitCast<std::uint32_t>(value); }
 
 // Values whose shortest faithful text is easy to get wrong: both zeros, the extremes, the
 // smallest subnormal, neighbours of round numbers and fractions with no short decimal form.
