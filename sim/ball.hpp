@@ -2,6 +2,12 @@
 
 #include <cstdint>
 
+// The simulation's results are defined to the bit by single-precision operations in the order
+// the source writes them; fast-math would let the compiler change both.
+#if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
+#error "the simulation must not be compiled with fast-math"
+#endif
+
 // One simulated ball: a plain record, stored by value in creation order.
 struct Ball {
   float x = 0.0f;  // centre, pixels of the screen image

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/controls.hpp"
-#include "sim/bit_pieces.hpp"
 
 namespace testing_support {
 
@@ -48,35 +47,6 @@ olc::FrameSample idleFrame(float elapsed, std::int32_t x, std::int32_t y) {
   sample.input.mouseX = x;
   sample.input.mouseY = y;
   return sample;
-}
-
-namespace {
-
-struct Fnv1a {
-  std::uint64_t value = 14695981039346656037ull;
-  void add(std::uint32_t word) {
-    for (int byte = 0; byte < 4; ++byte) {
-      value ^= (word >> (8 * byte)) & 0xFFu;
-      value *= 1099511628211ull;
-    }
-  }
-  void add(float f) { add(bitCast<std::uint32_t>(f)); }
-};
-
-}  // namespace
-
-std::uint64_t hashWorld(const World& world) {
-  Fnv1a hash;
-  hash.add(static_cast<std::uint32_t>(world.ballList.size()));
-  for (const Ball& ball : world.ballList) {
-    for (float field : {ball.x, ball.y, ball.vx, ball.vy, ball.ax, ball.ay, ball.radius, ball.mass, ball.gravity}) {
-      hash.add(field);
-    }
-    hash.add(static_cast<std::uint32_t>(ball.id));
-  }
-  hash.add(world.selectedBall ? static_cast<std::uint32_t>(*world.selectedBall) : 0xFFFFFFFFu);
-  hash.add(world.timeScale);
-  return hash.value;
 }
 
 }  // namespace testing_support

@@ -7,6 +7,7 @@
 #include "engine/headless_platform.hpp"
 #include "sim/frame_input.hpp"
 #include "sim/world.hpp"
+#include "sim/world_hash.hpp"
 
 namespace testing_support {
 
@@ -29,8 +30,7 @@ std::vector<RecordedFrame> recordFrames(const BuildConfiguration& configuration,
 // A frame with nothing pressed, the pointer at (x, y).
 olc::FrameSample idleFrame(float elapsed = 1.0f / 60.0f, std::int32_t x = 0, std::int32_t y = 0);
 
-// FNV-1a over every field of every ball (their bits), the selection and the time scale: two runs
-// agree on it only if they agree on the whole world, bit for bit.
-std::uint64_t hashWorld(const World& world);
+// The simulation's own hash of the whole world, bit for bit.
+using ::hashWorld;
 
 }  // namespace testing_support

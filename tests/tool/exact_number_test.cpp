@@ -21,11 +21,42 @@ std::optional<float> byFromChars(std::string_view field) {
 // The reader the browser build uses for floats against the library's from_chars, over texts that
 // round, fall below or above the float range, or are no number at all.
 TEST(ExactFloatByStrtof, ReadsWhatFromCharsReadsWithTheSameBits) {
-  const std::string_view fields[] = {
-      "0", "-0", "1", "0.1", "-2.5", "0.016666668", "0.0333333333333333333", "16777217", "16777219",
-      "3.4028235e38", "3.4028236e38", "1e39", "-1e39", "1.17549435e-38", "1e-45", "7e-46", "1e-50", "inf", "-inf",
-      "infinity", "nan", "-nan", "1e", "1e+", ".5", "5.", "", "-", "+1", " 1", "1 ", "\t1", "0x10", "-0x1p3", "1,5",
-      "12x"};
+  const std::string_view fields[] = {"0",
+                                     "-0",
+                                     "1",
+                                     "0.1",
+                                     "-2.5",
+                                     "0.016666668",
+                                     "0.0333333333333333333",
+                                     "16777217",
+                                     "16777219",
+                                     "3.4028235e38",
+                                     "3.4028236e38",
+                                     "1e39",
+                                     "-1e39",
+                                     "1.17549435e-38",
+                                     "1e-45",
+                                     "7e-46",
+                                     "1e-50",
+                                     "inf",
+                                     "-inf",
+                                     "infinity",
+                                     "nan",
+                                     "-nan",
+                                     "1e",
+                                     "1e+",
+                                     ".5",
+                                     "5.",
+                                     "",
+                                     "-",
+                                     "+1",
+                                     " 1",
+                                     "1 ",
+                                     "\t1",
+                                     "0x10",
+                                     "-0x1p3",
+                                     "1,5",
+                                     "12x"};
   for (const std::string_view field : fields) {
     const std::optional<float> expected = byFromChars(field);
     const std::optional<float> read = exactFloatByStrtof(field);

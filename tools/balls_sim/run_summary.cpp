@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/ball_physics.hpp"
+#include "sim/world_hash.hpp"
 
 namespace {
 
@@ -36,7 +37,14 @@ std::string formatRunSummary(const BallPhysics& app, ContactMethod method, std::
   text += "\nmean per frame, responses: " + millisecondsPerFrame(profile.responseNanoseconds, profile.frames);
   text += "\nmean per frame, drawing: " + millisecondsPerFrame(profile.drawNanoseconds, profile.frames);
   text += "\nmean per frame, whole frame: " + millisecondsPerFrame(profile.frameNanoseconds, profile.frames);
-  text += "\npeak memory: " + std::to_string(peakMemoryKiB) + " KiB\n";
+  text += "\npeak memory: " + std::to_string(peakMemoryKiB) + " KiB";
+  std::array<char, 17> hash{};
+  std::snprintf(hash.data(), hash.size(), "%016llx", static_cast<unsigned long long>(hashWorld(app.world)));
+  text += "\nworld hash: ";
+  text += hash.data();
+  text += "\nmultiply-add: ";
+  text += multiplyAddIsFused() ? "fused, which changes the simulation's bits" : "rounded twice";
+  text += '\n';
   return text;
 }
 
