@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite in three builds, each in a
-# build directory of its own:
-#   release  Release, warnings as errors                     build/release
-#   address  AddressSanitizer + UndefinedBehaviorSanitizer   build/address
-#   thread   ThreadSanitizer                                 build/thread
+# build directory of its own, and checks two more platforms:
+#   release  Release with GCC, warnings as errors                      build/release
+#   address  AddressSanitizer + UndefinedBehaviorSanitizer, with Clang  build/address
+#   thread   ThreadSanitizer, with GCC                                 build/thread
 #   web      the browser build (build/web-build and build/web-build-one-thread, pages in
 #            build/web): the page server on its own, the pages in headless Chromium and Firefox, Chromium also on a
 #            plain static server and from disk, and both WebAssembly balls-sims against the
-#            native one (build/release)
-# Usage: bash scripts/test.sh [release] [address] [thread] [web]   (no argument: all four, in that order)
+#            native one (build/release) and against the world hashes
+#   cross-arm64  balls-sim alone, cross-built for 64-bit Arm (build/cross-arm64) and run under
+#            qemu-aarch64: the world hashes of the first 20 frames of each configuration
+# Usage: bash scripts/test.sh [release] [address] [thread] [web] [cross-arm64]
+#        (no argument: all five, in that order)
 # Any sanitizer report fails the run. Tests labelled `long` are left out here; run them with
 # `ctest --test-dir build/address -L long`. The sanitizer builds also leave out the `stress` label:
 # those runs take tens of minutes under them (`ctest --test-dir build/address -L stress` by hand),
@@ -19,7 +22,7 @@ bash scripts/install-dependencies.sh
 bash scripts/check-format.sh
 
 variants=("$@")
-[ ${#variants[@]} -gt 0 ] || variants=(release address thread web)
+[ ${#variants[@]} -gt 0 ] || variants=(release address thread web cross-arm64)
 jobs=${BALLS_TEST_JOBS:-$(nproc)}
 
 # A sanitizer report ends the test at once with a non-zero status, whatever the sanitizer.
@@ -45,11 +48,27 @@ for variant in "${variants[@]}"; do
     node --test tests/web/same_bits.test.mjs
     continue
   fi
+  if [ "$variant" = cross-arm64 ]; then
+    echo "== cross-arm64 build"
+    bash scripts/install-dependencies.sh g++-aarch64-linux-gnu qemu-user
+    # Only balls-sim, without the window programs, tests, pictures or movies: the cross root has
+    # no SDL2, GoogleTest, libpng or giflib for arm64. Each emulated frame is some seventy times
+    # slower and keeps memory for every finished thread, so only the short runs.
+    cmake -S . -B build/cross-arm64 -G Ninja -DBALLS_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+      -DBALLS_PROGRAMS=OFF -DBALLS_BUILD_TESTS=OFF -DBALLS_PICTURE=OFF -DBALLS_MOVIE=OFF
+    cmake --build build/cross-arm64 -j "$jobs" --target balls-sim
+    bash tests/same_bits/world_hashes.sh short qemu-aarch64 -L /usr/aarch64-linux-gnu build/cross-arm64/tools/balls_sim/balls-sim
+    continue
+  fi
+  # The address build is Clang's, so that CI builds with both compilers. The thread build stays
+  # GCC's: Clang's static ThreadSanitizer runtime defines operator new itself and so cannot link
+  # the allocation counter that the allocation tests put in.
   case "$variant" in
     release) options=(-DCMAKE_BUILD_TYPE=Release) ;;
-    address) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLS_SANITIZE=address) ;;
+    address) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLS_SANITIZE=address -DCMAKE_CXX_COMPILER=clang++) ;;
     thread) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLS_SANITIZE=thread) ;;
-    *) echo "test.sh: unknown build '$variant' (use release, address, thread or web)" >&2; exit 2 ;;
+    *) echo "test.sh: unknown build '$variant' (use release, address, thread, web or cross-arm64)" >&2; exit 2 ;;
   esac
   echo "== $variant build"
   cmake -S . -B "build/$variant" -G Ninja -DBALLS_WERROR=ON "${options[@]}"

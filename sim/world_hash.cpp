@@ -16,8 +16,8 @@ struct Fnv1a {
 };
 
 // Read through volatile objects, so that the compiler cannot work the sum out while it builds.
-volatile float probeFactor = 1.000244140625f;     // 1 + 2^-12
-volatile float probeAddend = -1.00048828125f;     // -(1 + 2^-11)
+volatile float probeFactor = 1.000244140625f;  // 1 + 2^-12
+volatile float probeAddend = -1.00048828125f;  // -(1 + 2^-11)
 
 }  // namespace
 

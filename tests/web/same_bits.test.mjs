@@ -1,7 +1,7 @@
 // balls-sim built for WebAssembly, run with Node.js, against the native balls-sim: the same
 // configuration, script and frame times give the same dump, bit for bit, and the same exit status.
 // Both WebAssembly forms: the threaded one and the one-thread one, whose sub-steps are those of the
-// pages that cannot have threads.
+// pages that cannot have threads. And the fixed runs give the world hashes every build must give.
 // Run: node --test tests/web/same_bits.test.mjs (after the native and the browser builds).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -124,3 +124,16 @@ test('the WebAssembly balls-sim refuses --picture with a clear message', () => {
     assert.equal(fs.existsSync(path.join(folder, 'end.png')), false);
   }
 });
+
+// The fixed runs of tests/same_bits against the world hashes written there, which every build
+// must give: the same check the native builds run in CTest and the arm64 build under qemu. The
+// one-thread form's whole runs are compared with the native dumps above already.
+for (const [which, length] of [['web', 'short'], ['web', 'full'], ['web-one-thread', 'short']]) {
+  test(`${which}: the world hashes of the ${length} fixed runs, and multiply-adds rounded twice`, () => {
+    const checker = path.join(repository, 'tests/same_bits/world_hashes.sh');
+    const result = spawnSync('bash', [checker, length, process.execPath, webSims[which]],
+      { cwd: folder, encoding: 'utf8', timeout: 1200000 });
+    if (result.error) throw result.error;
+    assert.equal(result.status, 0, result.stdout + result.stderr);
+  });
+}
