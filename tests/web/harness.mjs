@@ -336,7 +336,7 @@ class FirefoxTab extends Tab {
 
 export { once };
 
-// Counts of each colour on the canvas, as "r,g,b,a" keys.
+// Counts of each colour on the canvas, as "r,g,b,a" keys, of a Playwright page or a test tab.
 export function canvasColours(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById('canvas');

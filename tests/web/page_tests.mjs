@@ -8,7 +8,7 @@
 // wait is for what the page shows, bounded only by the harness's generous patience.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser, keys, patience } from './harness.mjs';
+import { startServer, startBrowser, keys, patience, canvasColours } from './harness.mjs';
 
 export const configurations = {
   A: { width: 1160, height: 660 },
@@ -35,20 +35,6 @@ export const heavyRadius = 42;
 const settlingElapsed = 0.1;
 const settlingFrames = 150;
 export const followingElapsed = 1 / 60;
-
-// Counts of each colour on the canvas, as "r,g,b,a" keys.
-export function canvasColours(tab) {
-  return tab.evaluate(() => {
-    const canvas = document.getElementById('canvas');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const counts = {};
-    for (let i = 0; i < data.length; i += 4) {
-      const key = `${data[i]},${data[i + 1]},${data[i + 2]},${data[i + 3]}`;
-      counts[key] = (counts[key] ?? 0) + 1;
-    }
-    return counts;
-  });
-}
 
 export async function waitForTitle(tab) {
   await tab.waitFor(() => /^Zuvoz! - FPS: \d+$/.test(document.title));
