@@ -142,6 +142,12 @@ std::optional<Key> PageKeyboard::press(std::string_view value, std::string_view 
 }
 
 std::optional<Key> PageKeyboard::release(std::string_view value, std::string_view code, RawInput& raw) {
+  // On macOS the browser sends no key-up for a key let go while Cmd was down: the release of Cmd
+  // is the last word on them, so every key held is let go with it.
+  if (value == "Meta") {
+    releaseAll(raw);
+    return std::nullopt;
+  }
   const std::string_view place = code.empty() ? value : code;
   const auto found = std::find_if(held.begin(), held.end(), [&](const auto& entry) { return entry.first == place; });
   if (found == held.end()) return std::nullopt;

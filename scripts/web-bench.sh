@@ -13,15 +13,15 @@ for argument in "$@"; do
   if [ "$argument" = --update-results ]; then update=1; else arguments+=("$argument"); fi
 done
 
-# What this needs and no more: the native balls-sim without pictures or movies (the configure
-# step still looks for SDL2), the browser build, Node.js with npm and headless Chromium.
-bash scripts/install-dependencies.sh cmake ninja-build g++ libsdl2-dev
+# What this needs and no more: the native balls-sim without a window, pictures or movies, the
+# browser build, Node.js with npm and headless Chromium.
+bash scripts/install-dependencies.sh cmake ninja-build g++
 bash scripts/install-web-dependencies.sh --bench
 jobs=${BALLS_BUILD_JOBS:-$(nproc)}
 out=build/web-bench
 mkdir -p "$out/site"
 echo "web-bench: building the native balls-sim ($out/native)"
-cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBALLS_BUILD_TESTS=OFF -DBALLS_PICTURE=OFF -DBALLS_MOVIE=OFF > "$out/native-configure.log" \
+cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBALLS_PROGRAMS=OFF -DBALLS_BUILD_TESTS=OFF -DBALLS_PICTURE=OFF -DBALLS_MOVIE=OFF > "$out/native-configure.log" \
   || { cat "$out/native-configure.log" >&2; exit 1; }
 cmake --build "$out/native" -j "$jobs" --target balls-sim > "$out/native-build.log" || { cat "$out/native-build.log" >&2; exit 1; }
 echo "web-bench: building the pages (build/web)"

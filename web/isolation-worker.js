@@ -1,7 +1,8 @@
 // The pages' service worker: it adds the two headers that make a page cross-origin isolated
 // (and so give it shared memory, which the threaded program needs) to the responses of this
 // site, for a server that does not send them itself, such as any plain static host. The page
-// registers it and reloads once; from then on its documents and scripts come through here.
+// registers it for the program's own files (scope ./balls-) and reloads once; from then on its
+// documents and scripts come through here, and no other page of the site does.
 //
 // It keeps nothing: every request goes to the server, revalidated, so a new build is seen at once.
 // Requests to other sites are left to the browser.

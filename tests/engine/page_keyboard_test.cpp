@@ -115,4 +115,17 @@ TEST(PageKeyboard, AReleaseWithoutItsPressAndTheLossOfFocus) {
   EXPECT_EQ(keyboard.release("x", "KeyX", raw), std::nullopt);
 }
 
+TEST(PageKeyboard, TheReleaseOfCmdLetsGoOfTheKeysItsKeyUpsNeverCameFor) {
+  olc::PageKeyboard keyboard;
+  olc::RawInput raw;
+  keyboard.press("Meta", "MetaLeft", raw);
+  keyboard.press("x", "KeyX", raw);  // Cmd+X: macOS sends no key-up for the X
+  keyboard.release("Meta", "MetaLeft", raw);
+  EXPECT_FALSE(down(raw, Key::X));
+  raw.takeForFrame();
+  // The next X is a press again, not a repeat of a key that stuck.
+  EXPECT_EQ(keyboard.press("x", "KeyX", raw), Key::X);
+  EXPECT_TRUE(raw.keysWentDown[static_cast<std::size_t>(Key::X)]);
+}
+
 }  // namespace

@@ -119,14 +119,11 @@ INSTANTIATE_TEST_SUITE_P(EveryWorker, InjectedStartFailure,
                                          startsPerSubStep* configurationB.subStepCount * 2 + 5));
 
 bool builtWithSanitizer() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(BALLS_SANITIZED)
   return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  return true;
-#endif
-#endif
+#else
   return false;
+#endif
 }
 
 std::size_t virtualMemoryBytes() {

@@ -10,7 +10,7 @@
 namespace sim_test {
 
 // Under a sanitizer every frame costs tens of times more: long runs shrink or are left out.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if defined(BALLS_SANITIZED)
 inline constexpr bool sanitized = true;
 #else
 inline constexpr bool sanitized = false;

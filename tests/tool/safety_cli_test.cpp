@@ -261,7 +261,7 @@ TEST(BallsSimSafety, AScriptBeyondTheBoundIsRefusedAndMemoryThatRunsOutIsStatusO
     EXPECT_EQ(run.exitStatus, 2) << run.err;
     EXPECT_EQ(run.err, "balls-sim: endless.script: the script is longer than 64 MiB, the most balls-sim reads\n");
   }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(BALLS_SANITIZED)
   GTEST_SKIP() << "a sanitizer's shadow memory does not start under an address-space limit";
 #else
   ChildSetup little;

@@ -352,6 +352,6 @@ export function canvasColours(page) {
 
 // Waits until the title shows the frame counter, and returns it.
 export async function waitForTitle(page) {
-  await page.waitForFunction(() => /^Zuvoz! - FPS: \d+$/.test(document.title), null, { timeout: 20000 });
+  await page.waitForFunction(() => /^Zuvoz! - FPS: \d+$/.test(document.title), null, { timeout: patience });
   return page.title();
 }

@@ -48,10 +48,13 @@ before(() => {
   execFileSync('mkfifo', [path.join(site, 'fifo.html')]);
 });
 
-after(() => {
+// Also when the run is cut short: no server or folder of this file outlives it.
+function cleanUp() {
   for (const child of servers) child.kill('SIGKILL');
-  fs.rmSync(work, { recursive: true, force: true });
-});
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+}
+after(cleanUp);
+process.on('exit', cleanUp);
 
 // Starts the server on a free port; resolves to {child, port, stderr()}.
 async function startServer(extra = []) {

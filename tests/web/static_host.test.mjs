@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { startServer, startPlainServer, startBrowser, openPage, canvasColours, waitForTitle, siteFolder } from './harness.mjs';
+import { startServer, startPlainServer, startBrowser, openPage, canvasColours, waitForTitle, siteFolder, patience } from './harness.mjs';
 
 const configurations = {
   A: { width: 1160, height: 660 },
@@ -63,14 +63,14 @@ for (const name of Object.keys(configurations)) {
     const opened = await openPage(chromium.browser, `${plain.url}balls-${name}.html`);
     try {
       // The first load registers the worker and reloads; the state seen is the second load's.
-      await opened.page.waitForFunction(() => document.body.dataset.form !== undefined, null, { timeout: 30000 });
-      await opened.page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: 30000 });
+      await opened.page.waitForFunction(() => document.body.dataset.form !== undefined, null, { timeout: patience });
+      await opened.page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: patience });
       assert.equal(await opened.page.evaluate(() => crossOriginIsolated), true);
       assert.equal(await opened.page.evaluate(() => performance.getEntriesByType('navigation')[0].type), 'reload');
       await assertRuns(opened, name, 'threads');
       // Another page of the site is isolated from its first load on.
       await opened.page.goto(`${plain.url}balls-B.html`);
-      await opened.page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: 30000 });
+      await opened.page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: patience });
       assert.equal(await opened.page.evaluate(() => performance.getEntriesByType('navigation')[0].type), 'navigate');
       await assertRuns(opened, 'B', 'threads');
     } finally {
@@ -99,7 +99,7 @@ test('plain HTTP under another host name (not a secure context): one thread; thr
     assert.match(await opened.page.locator('#form-note').innerText(), /not cross-origin isolated/);
 
     await opened.page.goto(`${base}balls-D.html?threads=on`);
-    await opened.page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: 30000 });
+    await opened.page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: patience });
     assert.equal(await opened.page.evaluate(() => document.body.dataset.state), 'unsupported');
     assert.match(await opened.page.locator('#message').innerText(), /threads=on asks for threads.*not cross-origin isolated/);
   } finally {
@@ -145,7 +145,7 @@ test('fewer than six cores: the one-thread form, unless threads=on asks for the 
 test('the service worker keeps nothing: a file changed on the server is seen changed at once', async () => {
   const opened = await openPage(chromium.browser, `${plain.url}balls-B.html`);
   try {
-    await opened.page.waitForFunction(() => crossOriginIsolated && document.body.dataset.state === 'running', null, { timeout: 30000 });
+    await opened.page.waitForFunction(() => crossOriginIsolated && document.body.dataset.state === 'running', null, { timeout: patience });
     // Last changed a day ago: a browser left to itself would take its copy as fresh for hours.
     const dayAgo = Date.now() / 1000 - 86400;
     const fetchProbe = () => opened.page.evaluate(async () => {
@@ -185,7 +185,7 @@ test('a bad query value: the page says what is wrong and what is allowed, and lo
     const page = await context.newPage();
     for (const { query, says } of badQueries) {
       await page.goto(`${isolating.url}balls-A.html?${query}`);
-      await page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: 5000 });
+      await page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: patience });
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'bad-query', query);
       assert.match(await page.locator('#message').innerText(), says, query);
       assert.equal(await page.evaluate(() => typeof Module.calledRun), 'undefined', `${query}: the program was loaded`);
