@@ -34,7 +34,7 @@ SimError usageError(const std::string& reason);
 // A run ended by a signal after `frames` frames, status 130.
 SimError interruptedError(std::uint64_t frames);
 
-// Text from outside (a script's field, a file name) made safe to print inside a message: quoted,
+// Text from outside (a script's field, an option's value) made safe to print inside a message: quoted,
 // with control bytes, quotes, backslashes and bytes above 0x7E written as escapes (\n, \t, \0,
 // \', \\, \xHH), and cut to `limit` bytes of the original with "..." when longer.
 std::string quotedForMessage(std::string_view text, std::size_t limit = 64);
