@@ -3,7 +3,7 @@
 //   node web/serve.mjs FOLDER [--port N] [--no-isolation]
 // --port 0 takes a free port. Once listening it prints one line, "serving FOLDER at URL", so a
 // caller that started it can read the address. --no-isolation leaves the headers out, as a plain
-// file server would (the tests check what the pages say then).
+// file server would (the pages then isolate themselves through their service worker).
 //
 // It serves only regular files whose real path (every link resolved) lies inside the folder's real
 // path, never a name that starts with a dot, and streams them, so that a link to / or to a device
