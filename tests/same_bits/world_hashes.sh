@@ -46,6 +46,9 @@ for run in "${runs[@]}"; do
     echo "configuration $configuration, $frames frames: balls-sim ended with status $status" >&2
     cat "$errors" >&2
     failures=$((failures + 1))
+  elif [ -z "$multiplyAdd" ] || [ -z "$hash" ]; then
+    echo "configuration $configuration: balls-sim's summary has no world hash or multiply-add line" >&2
+    failures=$((failures + 1))
   elif [ "$multiplyAdd" != "rounded twice" ]; then
     echo "configuration $configuration: this build fuses a * b + c into one rounding (multiply-add: $multiplyAdd)," \
       "so it was compiled without -ffp-contract=off or with fast-math, and its bits are not the simulation's" >&2
@@ -59,4 +62,5 @@ for run in "${runs[@]}"; do
     echo "configuration $configuration, $frames frames: world hash $hash as expected"
   fi
 done
+echo "world hashes: $((${#runs[@]} - failures)) passed, $failures failed"
 [ $failures -eq 0 ]
