@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
   std::string sweepPath;
   int limitRounds = 7;
   bool limitOnly = false;
+  bool settledFramesOnly = false;
   std::vector<char*> passOn;
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
       limitRounds = std::max(1, std::stoi(argument.substr(9)));
     } else if (argument == "--limit-only") {
       limitOnly = true;
+    } else if (argument == "--settled-frames") {
+      settledFramesOnly = true;
     } else {
       passOn.push_back(argv[i]);
     }
@@ -187,6 +190,10 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "making the worlds (cached in %s)...\n", cacheDirectory.c_str());
   makeWorlds(cacheDirectory);
 
+  if (settledFramesOnly) {
+    printSettledFrames(stdout);
+    return 0;
+  }
   if (limitOnly) {
     measureLimits(limitRounds);
     printLimitTable(stdout);

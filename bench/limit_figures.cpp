@@ -216,6 +216,21 @@ void measureLimits(int rounds) {
   }
 }
 
+void printSettledFrames(std::FILE* out) {
+  constexpr int rounds = 5;  // of framesPerRound frames each: enough for a median, short enough to pair runs
+  for (const BuildConfiguration& configuration : allConfigurations) {
+    std::vector<double> frames, inFrame, warm;
+    for (int round = 0; round < rounds; ++round) {
+      const FrameRound full = sixWorkerFrames(configuration, benchWorld(configuration, WorldKind::settled));
+      frames.push_back(full.frameMs);
+      inFrame.push_back(full.contactMs);
+      warm.push_back(warmPasses(configuration, benchWorld(configuration, WorldKind::settled)).contactMs);
+    }
+    std::fprintf(out, "settled %c frame %.3f in-frame-contact %.3f warm-contact %.3f\n", configuration.name,
+                 spreadOf(frames).median, spreadOf(inFrame).median, spreadOf(warm).median);
+  }
+}
+
 void printLimitTable(std::FILE* out) {
   if (limitResults.empty()) return;
   std::fprintf(

@@ -49,5 +49,9 @@ LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kin
 // The table of docs/speed.md's frame against its bounds, one row per configuration and world measured.
 void printLimitTable(std::FILE* out);
 
+// A line per configuration with the settled pile's frame, in-frame contact and warm contact pass (ms
+// per frame of 1/60 s, medians of a few rounds): short, so that two builds can be run in turn.
+void printSettledFrames(std::FILE* out);
+
 // Measures every configuration on the settled pile and on the pile with heavy balls.
 void measureLimits(int rounds);

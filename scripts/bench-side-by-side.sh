@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Times two builds of the benchmark in turn, old new old new …, on the settled pile of every
+# configuration, and prints per configuration the new / old ratio of the frame, of the contact
+# worker's own time in the frame and of the warm contact pass: the median and range over the pairs.
+# Pairing the runs lets a machine whose speed drifts weigh on both builds alike.
+#   bash scripts/bench-side-by-side.sh OLD/balls_bench NEW/balls_bench [PAIRS (default 7)]
+# Each executable keeps its worlds in a cache of its own under a temporary folder made here.
+set -euo pipefail
+if [ $# -lt 2 ]; then
+  echo "usage: $0 OLD_BALLS_BENCH NEW_BALLS_BENCH [PAIRS]" >&2
+  exit 2
+fi
+old=$1
+new=$2
+pairs=${3:-7}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/cache-old" "$work/cache-new"
+# The first run of each makes or reads its worlds; it is not counted.
+"$old" --cache="$work/cache-old" --settled-frames > /dev/null 2>&1
+"$new" --cache="$work/cache-new" --settled-frames > /dev/null 2>&1
+for ((pair = 1; pair <= pairs; ++pair)); do
+  "$old" --cache="$work/cache-old" --settled-frames 2> /dev/null | sed "s/^/old $pair /" >> "$work/runs"
+  "$new" --cache="$work/cache-new" --settled-frames 2> /dev/null | sed "s/^/new $pair /" >> "$work/runs"
+  echo "pair $pair of $pairs done ($(cut -d' ' -f1-3 < /proc/loadavg))" >&2
+done
+# Lines: BUILD PAIR settled CONF frame MS in-frame-contact MS warm-contact MS
+awk '
+  { v[$1, $2, $4, "frame"] = $6; v[$1, $2, $4, "in-frame contact"] = $8; v[$1, $2, $4, "warm contact"] = $10;
+    confs[$4] = 1; if ($2 > n) n = $2 }
+  function report(conf, what,    i, j, t, r, k) {
+    k = 0
+    for (i = 1; i <= n; ++i) if (v["old", i, conf, what] > 0) r[++k] = v["new", i, conf, what] / v["old", i, conf, what]
+    for (i = 1; i <= k; ++i) for (j = i + 1; j <= k; ++j) if (r[j] < r[i]) { t = r[i]; r[i] = r[j]; r[j] = t }
+    med = (k % 2) ? r[(k + 1) / 2] : (r[k / 2] + r[k / 2 + 1]) / 2
+    for (i = 1; i <= n; ++i) { o[i] = v["old", i, conf, what]; w[i] = v["new", i, conf, what] }
+    printf "| %s | %s | %.3f (%.3f–%.3f) | %.2f | %.2f |\n", conf, what, med, r[1], r[k], median(o), median(w)
+  }
+  function median(a,    i, j, t, s) {
+    for (i = 1; i <= n; ++i) s[i] = a[i]
+    for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (s[j] < s[i]) { t = s[i]; s[i] = s[j]; s[j] = t }
+    return (n % 2) ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
+  }
+  END {
+    print "| conf. | figure (settled pile) | new / old, median (range) of " n " pairs | old ms, median | new ms, median |"
+    print "|---|---|---:|---:|---:|"
+    split("A B C D", order, " ")
+    for (i = 1; i <= 4; ++i) if (order[i] in confs) {
+      report(order[i], "frame"); report(order[i], "in-frame contact"); report(order[i], "warm contact")
+    }
+  }' "$work/runs"
