@@ -33,22 +33,30 @@ void subStep(World& world, const FrameInput& input, float elapsed) {
     // (motion and mouse) is over, so that no ball is touched by both, without paying for two
     // thread starts in a row.
     std::atomic<bool> motionDone{false};
+    const int engineCore = currentCore();
+    seatSubStep(world.contactSeat, engineCore);
     WorkerThread integrationWorker = startWorker([&world, &input, elapsed, &motionDone, &motionTime] {
       const auto start = ProfileClock::now();
       integrationPass(world, input, elapsed);
       motionTime = nanosecondsSince(start);
       motionDone.store(true, std::memory_order_release);
     });
-    WorkerThread contactWorker = startWorker([&world, &pairList, &motionDone, &contactTime] {
-      placeContactWorker();
-      // The motion takes microseconds: poll for its end, yielding so that on a busy machine the
-      // integration worker can run, rather than sleep and wait for a wake-up call.
-      while (!motionDone.load(std::memory_order_acquire)) yieldCore();
-      const auto start = ProfileClock::now();
-      contactPass(world, pairList);
-      contactTime = nanosecondsSince(start);
-    });
+    WorkerThread contactWorker;
+    {
+      ContactWorkerSeating seating(world.contactSeat);
+      contactWorker = startWorker([&world, &pairList, &motionDone, &contactTime] {
+        placeContactWorker(world.contactSeat);
+        // The motion takes microseconds: poll for its end, yielding so that on a busy machine the
+        // integration worker can run, rather than sleep and wait for a wake-up call.
+        while (!motionDone.load(std::memory_order_acquire)) yieldCore();
+        const auto start = ProfileClock::now();
+        contactPass(world, pairList);
+        contactTime = nanosecondsSince(start);
+        contactWorkerDone(world.contactSeat);
+      });
+    }
     contactWorker.join();
+    contactSubStepDone(world.contactSeat, engineCore);
     integrationWorker.join();
   }
 

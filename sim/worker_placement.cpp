@@ -1,43 +1,56 @@
 #include "sim/worker_placement.hpp"
 
+#include <algorithm>
 #include <atomic>
-#include <mutex>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if BALLS_CAN_PLACE_THREADS
 #include <pthread.h>
-#include <sched.h>
-#define BALLS_CAN_PLACE_THREADS 1
-#else
-#define BALLS_CAN_PLACE_THREADS 0
+#include <time.h>
 #endif
 
 namespace {
 
 std::atomic<ContactWorkerPlacement> placementSetting{ContactWorkerPlacement::scheduler};
+std::atomic<bool> anyCoreCount{false};
+std::atomic<bool> everySeatShared{false};
 
 #if BALLS_CAN_PLACE_THREADS
-// The last core this process may run on, chosen the first time it is asked for: a fixed one, so
-// that every sub-step's worker finds the same core, and the last rather than the first, which
-// interrupts and whatever else starts on the machine tend to take. -1 when the process may run on
-// no core but its current one.
-int chosenCore(unsigned& allowedCores) {
-  static int core = -1;
-  static unsigned allowed = 0;
-  static std::once_flag chosen;
-  std::call_once(chosen, [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return;
-    allowed = static_cast<unsigned>(CPU_COUNT(&set));
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
-      if (CPU_ISSET(cpu, &set)) {
-        core = cpu;
-        break;
-      }
-    }
-  });
-  allowedCores = allowed;
-  return core;
+// After it started, a seated worker that spent more than a quarter of its time, and more than
+// this, waiting for its core rather than running on it shared the core with another thread.
+constexpr std::int64_t waitedNanoseconds = 20'000;
+
+std::int64_t nanoseconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The cores the calling thread may run on, and whether there are enough of them to place workers.
+bool allowedCores(cpu_set_t& set) {
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return false;
+  const int needed = anyCoreCount.load(std::memory_order_relaxed) ? 2 : coresForPlacement;
+  return CPU_COUNT(&set) >= needed;
+}
+
+// The allowed core below `after` (wrapping round to the last one), other than `avoided` where
+// there is another: the last cores first, since interrupts and whatever else starts on the
+// machine tend to take the first ones.
+int coreBefore(const cpu_set_t& set, int after, int avoided) {
+  int fallback = -1;
+  for (int step = 1; step <= CPU_SETSIZE; ++step) {
+    const int cpu = ((after - step) % CPU_SETSIZE + CPU_SETSIZE) % CPU_SETSIZE;
+    if (!CPU_ISSET(cpu, &set)) continue;
+    if (cpu != avoided) return cpu;
+    if (fallback < 0) fallback = cpu;
+  }
+  return fallback;
+}
+
+// The last core this process may run on; -1 when it may run on too few cores.
+int lastCore() {
+  cpu_set_t set;
+  return allowedCores(set) ? coreBefore(set, 0, -1) : -1;
 }
 #endif
 
@@ -49,26 +62,161 @@ void setContactWorkerPlacement(ContactWorkerPlacement placement) {
 
 ContactWorkerPlacement contactWorkerPlacement() { return placementSetting.load(std::memory_order_relaxed); }
 
-int contactWorkerCore() {
+void placeWithAnyCoreCount(bool any) { anyCoreCount.store(any, std::memory_order_relaxed); }
+
+void judgeEverySeatShared(bool shared) { everySeatShared.store(shared, std::memory_order_relaxed); }
+
+int placeableCores() {
 #if BALLS_CAN_PLACE_THREADS
-  if (contactWorkerPlacement() == ContactWorkerPlacement::scheduler) return -1;
-  unsigned allowed = 0;
-  const int core = chosenCore(allowed);
-  return allowed > 1 ? core : -1;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+#else
+  return 0;
+#endif
+}
+
+int currentCore() {
+#if BALLS_CAN_PLACE_THREADS
+  return sched_getcpu();
 #else
   return -1;
 #endif
 }
 
-void placeContactWorker() {
+int contactWorkerCore() {
 #if BALLS_CAN_PLACE_THREADS
-  const int core = contactWorkerCore();
-  if (core < 0) return;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(core, &set);
-  // A refusal (a container that forbids it) leaves the worker where the scheduler put it: the
-  // result is the same either way, only its speed differs.
-  (void)pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+  if (contactWorkerPlacement() != ContactWorkerPlacement::oneCore) return -1;
+  return lastCore();
+#else
+  return -1;
+#endif
+}
+
+namespace {
+#if BALLS_CAN_PLACE_THREADS
+bool setEngineCores(const cpu_set_t& set) { return sched_setaffinity(0, sizeof set, &set) == 0; }
+
+// The engine thread's cores less the seat's.
+bool leaveSeatCore(ContactWorkerSeat& seat) {
+  cpu_set_t others = seat.engineCores;
+  CPU_CLR(seat.core, &others);
+  if (!setEngineCores(others)) return false;
+  seat.engineLeaves = seat.core;
+  return true;
+}
+#endif
+}  // namespace
+
+void releaseEngineCores(ContactWorkerSeat& seat) {
+#if BALLS_CAN_PLACE_THREADS
+  if (seat.engineLeaves < 0) return;
+  (void)setEngineCores(seat.engineCores);
+  seat.engineLeaves = -1;
+#else
+  (void)seat;
+#endif
+}
+
+void seatSubStep(ContactWorkerSeat& seat, int engineCore) {
+  seat.seated = false;
+  seat.shared = false;
+#if BALLS_CAN_PLACE_THREADS
+  if (contactWorkerPlacement() != ContactWorkerPlacement::idleCore || seat.skip > 0 || engineCore < 0) {
+    releaseEngineCores(seat);
+    return;
+  }
+  if (seat.engineLeaves < 0) {
+    if (!allowedCores(seat.engineCores)) return;
+  }
+  if (seat.core < 0 || !CPU_ISSET(seat.core, &seat.engineCores))
+    seat.core = coreBefore(seat.engineCores, 0, engineCore);
+  if (seat.engineLeaves != seat.core && !leaveSeatCore(seat)) {
+    releaseEngineCores(seat);
+    return;
+  }
+  seat.seated = true;
+  seat.seatedSubSteps += 1;
+#else
+  (void)engineCore;
+#endif
+}
+
+ContactWorkerSeating::ContactWorkerSeating(ContactWorkerSeat& workerSeat) : seat(workerSeat) {
+#if BALLS_CAN_PLACE_THREADS
+  if (!seat.seated) return;
+  // Asked again: leaving the seat's core may have moved the engine thread.
+  const int engineCore = currentCore();
+  if (engineCore < 0 || engineCore == seat.core) return;
+  cpu_set_t pair;
+  CPU_ZERO(&pair);
+  CPU_SET(seat.core, &pair);
+  CPU_SET(engineCore, &pair);
+  narrowed = setEngineCores(pair);
+#endif
+}
+
+ContactWorkerSeating::~ContactWorkerSeating() {
+#if BALLS_CAN_PLACE_THREADS
+  if (narrowed && !leaveSeatCore(seat)) releaseEngineCores(seat);
+#endif
+}
+
+void placeContactWorker(ContactWorkerSeat& seat) {
+#if BALLS_CAN_PLACE_THREADS
+  if (seat.seated) {
+    // Started elsewhere: the seat's core was busy when it started.
+    seat.shared = currentCore() != seat.core;
+    seat.landedWall = nanoseconds(CLOCK_MONOTONIC);
+    seat.landedCpu = nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+    return;
+  }
+  if (const int core = contactWorkerCore(); core >= 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    (void)pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+  }
+#else
+  (void)seat;
+#endif
+}
+
+void contactWorkerDone(ContactWorkerSeat& seat) {
+#if BALLS_CAN_PLACE_THREADS
+  if (!seat.seated) return;
+  const std::int64_t wall = nanoseconds(CLOCK_MONOTONIC) - seat.landedWall;
+  const std::int64_t cpu = nanoseconds(CLOCK_THREAD_CPUTIME_ID) - seat.landedCpu;
+  const std::int64_t waited = wall - cpu;
+  if (waited > waitedNanoseconds && 4 * waited > wall) seat.shared = true;
+  if (everySeatShared.load(std::memory_order_relaxed)) seat.shared = true;
+#else
+  (void)seat;
+#endif
+}
+
+void contactSubStepDone(ContactWorkerSeat& seat, int engineCore) {
+#if BALLS_CAN_PLACE_THREADS
+  if (contactWorkerPlacement() != ContactWorkerPlacement::idleCore) return;
+  if (!seat.seated) {
+    if (seat.skip > 0) seat.skip -= 1;
+    return;
+  }
+  seat.sharedCores += seat.shared ? 1 : 0;
+  seat.sharedInStretch += seat.shared ? 1 : 0;
+  if (++seat.seatedInStretch < ContactWorkerSeat::stretchLength) return;
+  if (2 * seat.sharedInStretch > seat.seatedInStretch) {
+    seat.backOff = seat.backOff == 0 ? ContactWorkerSeat::stretchLength
+                                     : std::min(2 * seat.backOff, ContactWorkerSeat::longestBackOff);
+    seat.skip = seat.backOff;
+    seat.core = coreBefore(seat.engineCores, seat.core, engineCore);
+  } else {
+    seat.backOff = 0;
+  }
+  seat.seatedInStretch = 0;
+  seat.sharedInStretch = 0;
+#else
+  (void)seat;
+  (void)engineCore;
 #endif
 }

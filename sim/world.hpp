@@ -9,6 +9,7 @@
 #include "sim/contact_method.hpp"
 #include "sim/frame_profile.hpp"
 #include "sim/sub_step_scratch.hpp"
+#include "sim/worker_placement.hpp"
 
 // Everything the simulation works on, owned outright: the balls, the selection, the time scale and
 // what the passes keep from one sub-step to the next. A plain value: nothing in it refers to a
@@ -26,6 +27,8 @@ struct World {
   ContactMethod contactMethod = ContactMethod::fast;
   // Reused by every sub-step so that the passes allocate nothing but the pair list.
   SubStepScratch scratch;
+  // Where the contact worker found a core to itself, for the placement that looks for one.
+  ContactWorkerSeat contactSeat;
   // Time spent in each pass, summed over frames, for the tools and benchmarks.
   FrameProfile profile;
 };
