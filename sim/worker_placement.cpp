@@ -153,12 +153,16 @@ ContactWorkerSeating::ContactWorkerSeating(ContactWorkerSeat& workerSeat) : seat
   CPU_SET(seat.core, &pair);
   CPU_SET(engineCore, &pair);
   narrowed = setEngineCores(pair);
+#else
+  (void)seat;
 #endif
 }
 
 ContactWorkerSeating::~ContactWorkerSeating() {
 #if BALLS_CAN_PLACE_THREADS
   if (narrowed && !leaveSeatCore(seat)) releaseEngineCores(seat);
+#else
+  (void)narrowed;
 #endif
 }
 
