@@ -165,6 +165,8 @@ int main(int argc, char** argv) {
   int limitRounds = 7;
   bool limitOnly = false;
   bool settledFramesOnly = false;
+  bool placementsOnly = false;
+  std::string placementConfigurations = "ABCD";
   std::vector<char*> passOn;
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -180,6 +182,11 @@ int main(int argc, char** argv) {
       limitOnly = true;
     } else if (argument == "--settled-frames") {
       settledFramesOnly = true;
+    } else if (argument == "--placements-only") {
+      placementsOnly = true;
+    } else if (argument.rfind("--placements-only=", 0) == 0) {
+      placementsOnly = true;
+      placementConfigurations = argument.substr(18);
     } else {
       passOn.push_back(argv[i]);
     }
@@ -192,6 +199,10 @@ int main(int argc, char** argv) {
 
   if (settledFramesOnly) {
     printSettledFrames(stdout);
+    return 0;
+  }
+  if (placementsOnly) {
+    measurePlacements(limitRounds, placementConfigurations, stdout);
     return 0;
   }
   if (limitOnly) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,18 +40,25 @@ struct FrameRound {
   double contactMs = 0;
   double responseMs = 0;
   double retestedBalls = 0;
+  double seatedShare = 0;  // of the sub-steps, those whose contact worker was started on its seat
+  double sharedShare = 0;  // of those, the ones that found the seat's core shared
 };
 
 // Frames of the program's own update, each from the same world, after one frame that grows the
-// scratch storage and builds the neighbour lists.
-FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchWorld& world) {
+// scratch storage and builds the neighbour lists. `seat`, where given, is what the contact
+// worker's placement learnt in the rounds before, and gets what it learns in these frames: as in
+// one long run of the program.
+FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchWorld& world,
+                           ContactWorkerSeat* seat = nullptr) {
   BallPhysics app(configuration);
+  if (seat != nullptr) app.world.contactSeat = *seat;
   constructEngine(app, configuration);
   app.world.ballList = world.balls;
   app.world.timeScale = world.timeScale;
   app.OnUserUpdate(frameTime);
   app.world.profile = FrameProfile{};
   const std::uint64_t retestedBefore = app.world.scratch.contacts.neighbours.mispredictedBalls;
+  const ContactWorkerSeat seatBefore = app.world.contactSeat;
   for (int frame = 0; frame < framesPerRound; ++frame) {
     app.world.ballList = world.balls;
     app.world.timeScale = world.timeScale;
@@ -59,9 +67,31 @@ FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchW
   const FrameProfile& profile = app.world.profile;
   const auto frames = static_cast<double>(profile.frames);
   const auto retested = static_cast<double>(app.world.scratch.contacts.neighbours.mispredictedBalls - retestedBefore);
-  return {milliseconds(profile.frameNanoseconds) / frames, milliseconds(profile.motionNanoseconds) / frames,
-          milliseconds(profile.contactNanoseconds) / frames, milliseconds(profile.responseNanoseconds) / frames,
-          retested / static_cast<double>(profile.subSteps)};
+  const auto seated = static_cast<double>(app.world.contactSeat.seatedSubSteps - seatBefore.seatedSubSteps);
+  const auto shared = static_cast<double>(app.world.contactSeat.sharedCores - seatBefore.sharedCores);
+  if (seat != nullptr) *seat = app.world.contactSeat;
+  return {milliseconds(profile.frameNanoseconds) / frames,
+          milliseconds(profile.motionNanoseconds) / frames,
+          milliseconds(profile.contactNanoseconds) / frames,
+          milliseconds(profile.responseNanoseconds) / frames,
+          retested / static_cast<double>(profile.subSteps),
+          seated / static_cast<double>(profile.subSteps),
+          seated > 0 ? shared / seated : 0.0};
+}
+
+const char* placementName(ContactWorkerPlacement placement) {
+  switch (placement) {
+    case ContactWorkerPlacement::scheduler: return "left to the scheduler";
+    case ContactWorkerPlacement::oneCore: return "kept on one core";
+    case ContactWorkerPlacement::idleCore: return "on a core of its own";
+  }
+  return "";
+}
+
+// The placement the limit table sets beside the one in use.
+ContactWorkerPlacement otherPlacement() {
+  return contactWorkerPlacement() == ContactWorkerPlacement::scheduler ? ContactWorkerPlacement::idleCore
+                                                                       : ContactWorkerPlacement::scheduler;
 }
 
 struct WarmRound {
@@ -167,20 +197,31 @@ WarmRound warmPasses(const BuildConfiguration& configuration, const BenchWorld& 
 
 std::map<std::pair<char, WorldKind>, LimitFigures> limitResults;
 
+// A table cell: the median, then the lowest and highest round in brackets.
+void printCell(std::FILE* out, const Spread& s, const char* format) {
+  std::fprintf(out, " ");
+  std::fprintf(out, format, s.median);
+  std::fprintf(out, " (");
+  std::fprintf(out, format, s.lowest);
+  std::fprintf(out, "–");
+  std::fprintf(out, format, s.highest);
+  std::fprintf(out, ") |");
+}
+
 }  // namespace
 
 LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds) {
   std::vector<double> floors, frames, motions, inFrame, warm, inOrder, workers, retested, frameRatios, boundRatios, fs,
-      kernels, kernelRatios, oneCoreFrames, oneCoreContact;
+      kernels, kernelRatios, otherFrames, otherContact;
   for (int round = 0; round < rounds; ++round) {
     const FrameRound empty = sixWorkerFrames(configuration, benchWorld(configuration, WorldKind::empty));
     const FrameRound full = sixWorkerFrames(configuration, benchWorld(configuration, kind));
     const ContactWorkerPlacement placement = contactWorkerPlacement();
-    setContactWorkerPlacement(ContactWorkerPlacement::oneCore);
-    const FrameRound oneCore = sixWorkerFrames(configuration, benchWorld(configuration, kind));
+    setContactWorkerPlacement(otherPlacement());
+    const FrameRound other = sixWorkerFrames(configuration, benchWorld(configuration, kind));
     setContactWorkerPlacement(placement);
-    oneCoreFrames.push_back(oneCore.frameMs);
-    oneCoreContact.push_back(oneCore.contactMs);
+    otherFrames.push_back(other.frameMs);
+    otherContact.push_back(other.contactMs);
     const WarmRound passes = warmPasses(configuration, benchWorld(configuration, kind));
     floors.push_back(empty.frameMs);
     frames.push_back(full.frameMs);
@@ -197,9 +238,9 @@ LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kin
     kernels.push_back(passes.kernelMs);
     kernelRatios.push_back(passes.kernelContactMs / passes.kernelMs);
   }
-  LimitFigures figures{spreadOf(floors),  spreadOf(frames),   spreadOf(oneCoreFrames), spreadOf(oneCoreContact),
-                       spreadOf(motions), spreadOf(inFrame),  spreadOf(warm),          spreadOf(inOrder),
-                       spreadOf(workers), spreadOf(retested), spreadOf(frameRatios),   spreadOf(boundRatios),
+  LimitFigures figures{spreadOf(floors),  spreadOf(frames),   spreadOf(otherFrames), spreadOf(otherContact),
+                       spreadOf(motions), spreadOf(inFrame),  spreadOf(warm),        spreadOf(inOrder),
+                       spreadOf(workers), spreadOf(retested), spreadOf(frameRatios), spreadOf(boundRatios),
                        spreadOf(fs),      spreadOf(kernels),  spreadOf(kernelRatios)};
   limitResults[{configuration.name, kind}] = figures;
   return figures;
@@ -236,20 +277,12 @@ void printLimitTable(std::FILE* out) {
   std::fprintf(
       out,
       "| conf. | world | F | warm contact / one-by-one kernel | one-by-one kernel | floor ms | frame ms | frame, "
-      "contact worker kept on one core | in-frame contact there | motion | in-frame contact | warm contact | "
-      "in-frame / warm | "
+      "contact worker %s | in-frame contact there | motion | in-frame contact | warm contact | in-frame / warm | "
       "response in index order, 1 thread | response, 4 workers, above the empty world's | balls tested again / pass | "
-      "frame / floor | sum of bounds / floor |\n");
+      "frame / floor | sum of bounds / floor |\n",
+      placementName(otherPlacement()));
   std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-  const auto cell = [out](const Spread& s, const char* format) {
-    std::fprintf(out, " ");
-    std::fprintf(out, format, s.median);
-    std::fprintf(out, " (");
-    std::fprintf(out, format, s.lowest);
-    std::fprintf(out, "–");
-    std::fprintf(out, format, s.highest);
-    std::fprintf(out, ") |");
-  };
+  const auto cell = [out](const Spread& s, const char* format) { printCell(out, s, format); };
   for (const auto& [key, f] : limitResults) {
     std::fprintf(out, "| %c | %s |", key.first, worldName(key.second));
     cell(f.frameOverBounds, "%.2f");
@@ -257,8 +290,8 @@ void printLimitTable(std::FILE* out) {
     cell(f.oneByOneKernelMs, "%.2f");
     cell(f.floorMs, "%.2f");
     cell(f.frameMs, "%.2f");
-    cell(f.frameOneCoreMs, "%.2f");
-    cell(f.inFrameContactOneCoreMs, "%.2f");
+    cell(f.frameOtherPlacementMs, "%.2f");
+    cell(f.inFrameContactOtherPlacementMs, "%.2f");
     cell(f.motionMs, "%.2f");
     cell(f.inFrameContactMs, "%.2f");
     cell(f.warmContactMs, "%.2f");
@@ -270,4 +303,46 @@ void printLimitTable(std::FILE* out) {
     cell(f.boundsOverFloor, "%.2f");
     std::fprintf(out, "\n");
   }
+}
+
+void measurePlacements(int rounds, const std::string& configurations, std::FILE* out) {
+  constexpr ContactWorkerPlacement placements[] = {ContactWorkerPlacement::scheduler, ContactWorkerPlacement::oneCore,
+                                                   ContactWorkerPlacement::idleCore};
+  constexpr std::size_t count = std::size(placements);
+  const ContactWorkerPlacement inUse = contactWorkerPlacement();
+  std::fprintf(out,
+               "| conf. | world | contact worker | frame ms | frame / left to the scheduler's, same round | in-frame "
+               "contact ms | response ms | sub-steps seated, %% | seated ones that found the core shared, %% |\n");
+  std::fprintf(out, "|---|---|---|---:|---:|---:|---:|---:|---:|\n");
+  for (const BuildConfiguration& configuration : allConfigurations) {
+    if (configurations.find(configuration.name) == std::string::npos) continue;
+    for (const WorldKind kind : {WorldKind::settled}) {
+      std::vector<double> frames[count], ratios[count], contacts[count], responses[count], seated[count], shared[count];
+      ContactWorkerSeat seats[count];
+      for (int round = 0; round < rounds; ++round) {
+        for (std::size_t p = 0; p < count; ++p) {
+          setContactWorkerPlacement(placements[p]);
+          const FrameRound r = sixWorkerFrames(configuration, benchWorld(configuration, kind), &seats[p]);
+          frames[p].push_back(r.frameMs);
+          ratios[p].push_back(r.frameMs / frames[0].back());
+          contacts[p].push_back(r.contactMs);
+          responses[p].push_back(r.responseMs);
+          seated[p].push_back(r.seatedShare * 100.0);
+          shared[p].push_back(r.sharedShare * 100.0);
+        }
+      }
+      for (std::size_t p = 0; p < count; ++p) {
+        std::fprintf(out, "| %c | %s | %s |", configuration.name, worldName(kind), placementName(placements[p]));
+        printCell(out, spreadOf(frames[p]), "%.2f");
+        printCell(out, spreadOf(ratios[p]), "%.3f");
+        printCell(out, spreadOf(contacts[p]), "%.2f");
+        printCell(out, spreadOf(responses[p]), "%.2f");
+        printCell(out, spreadOf(seated[p]), "%.0f");
+        printCell(out, spreadOf(shared[p]), "%.0f");
+        std::fprintf(out, "\n");
+      }
+      std::fflush(out);
+    }
+  }
+  setContactWorkerPlacement(inUse);
 }
