@@ -102,7 +102,7 @@ bool leaveSeatCore(ContactWorkerSeat& seat) {
   cpu_set_t others = seat.engineCores;
   CPU_CLR(seat.core, &others);
   if (!setEngineCores(others)) return false;
-  seat.engineLeaves = seat.core;
+  seat.engineNarrowed = true;
   return true;
 }
 #endif
@@ -110,9 +110,9 @@ bool leaveSeatCore(ContactWorkerSeat& seat) {
 
 void releaseEngineCores(ContactWorkerSeat& seat) {
 #if BALLS_CAN_PLACE_THREADS
-  if (seat.engineLeaves < 0) return;
+  if (!seat.engineNarrowed) return;
   (void)setEngineCores(seat.engineCores);
-  seat.engineLeaves = -1;
+  seat.engineNarrowed = false;
 #else
   (void)seat;
 #endif
@@ -126,15 +126,12 @@ void seatSubStep(ContactWorkerSeat& seat, int engineCore) {
     releaseEngineCores(seat);
     return;
   }
-  if (seat.engineLeaves < 0) {
-    if (!allowedCores(seat.engineCores)) return;
-  }
-  if (seat.core < 0 || !CPU_ISSET(seat.core, &seat.engineCores))
+  releaseEngineCores(seat);
+  if (!allowedCores(seat.engineCores)) return;
+  if (seat.core < 0 || !CPU_ISSET(seat.core, &seat.engineCores)) {
     seat.core = coreBefore(seat.engineCores, 0, engineCore);
-  if (seat.engineLeaves != seat.core && !leaveSeatCore(seat)) {
-    releaseEngineCores(seat);
-    return;
   }
+  if (!leaveSeatCore(seat)) return;
   seat.seated = true;
   seat.seatedSubSteps += 1;
 #else
@@ -147,24 +144,16 @@ ContactWorkerSeating::ContactWorkerSeating(ContactWorkerSeat& workerSeat) : seat
   if (!seat.seated) return;
   // Asked again: leaving the seat's core may have moved the engine thread.
   const int engineCore = currentCore();
-  if (engineCore < 0 || engineCore == seat.core) return;
+  if (!seat.engineNarrowed || engineCore < 0 || engineCore == seat.core) return;
   cpu_set_t pair;
   CPU_ZERO(&pair);
   CPU_SET(seat.core, &pair);
   CPU_SET(engineCore, &pair);
-  narrowed = setEngineCores(pair);
-#else
-  (void)seat;
+  (void)setEngineCores(pair);
 #endif
 }
 
-ContactWorkerSeating::~ContactWorkerSeating() {
-#if BALLS_CAN_PLACE_THREADS
-  if (narrowed && !leaveSeatCore(seat)) releaseEngineCores(seat);
-#else
-  (void)narrowed;
-#endif
-}
+ContactWorkerSeating::~ContactWorkerSeating() { releaseEngineCores(seat); }
 
 void placeContactWorker(ContactWorkerSeat& seat) {
 #if BALLS_CAN_PLACE_THREADS

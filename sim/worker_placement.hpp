@@ -18,8 +18,8 @@
 enum class ContactWorkerPlacement {
   scheduler,  // wherever the scheduler puts it
   oneCore,    // moved, once started, onto the last core the process may use
-  // Started on a core of its own in some sub-steps and left to the scheduler in the others, as
-  // measured best: see ContactWorkerSeat.
+  // Started on a core of its own while it finds that core free, left to the scheduler for a
+  // while after it did not: see ContactWorkerSeat.
   idleCore,
 };
 
@@ -35,12 +35,13 @@ void setContactWorkerPlacement(ContactWorkerPlacement placement);
 ContactWorkerPlacement contactWorkerPlacement();
 
 // What the idle-core placement carries from one sub-step to the next. Each contact worker is
-// started on the seat's core, and notes whether it found that core shared: started elsewhere
-// because another thread had it, or waiting there behind another thread for more than a quarter
-// of its time. When more than half of a stretch of `stretchLength` seated workers found it shared,
-// the next workers try another core, and the sub-steps in between are left to the scheduler: a
-// stretch's worth at first, twice as many each time the next stretch fares no better, up to
-// `longestBackOff` sub-steps (a few frames of any configuration).
+// started on the seat's core (which the integration worker started just before it is kept off),
+// and notes whether it found that core shared: started elsewhere because another thread had it,
+// or waiting there behind another thread for more than a quarter of its time. When more than
+// half of a stretch of `stretchLength` seated workers found it shared, the next workers try
+// another core, and the sub-steps in between are left to the scheduler: a stretch's worth at
+// first, twice as many each time the next stretch fares no better, up to `longestBackOff`
+// sub-steps (a few frames of any configuration).
 struct ContactWorkerSeat {
   static constexpr std::uint32_t stretchLength = 16;
   static constexpr std::uint32_t longestBackOff = 1024;
@@ -53,12 +54,11 @@ struct ContactWorkerSeat {
   std::uint64_t seatedSubSteps = 0;  // sub-steps whose contact worker was seated
   std::uint64_t sharedCores = 0;     // of them, those whose worker found its core shared
 
-  // The engine thread's cores while it leaves the seat's to the contact workers: those it had
-  // before, and the seat's core it leaves.
+  // The cores the engine thread had before it was narrowed, and whether it is.
 #if BALLS_CAN_PLACE_THREADS
   cpu_set_t engineCores{};
 #endif
-  int engineLeaves = -1;
+  bool engineNarrowed = false;
 
   // The present sub-step: whether its contact worker is seated, and what the worker notes.
   bool seated = false;
@@ -72,16 +72,18 @@ struct ContactWorkerSeat {
 int currentCore();
 
 // Called by the engine thread at the start of every sub-step, with the core it runs on: decides
-// whether this sub-step's contact worker is seated. While sub-steps are seated the engine thread
-// runs on every core it may use but the seat's, so that the workers it starts (which start with
-// its cores) leave that core to the contact workers; otherwise it has all its cores back.
+// whether this sub-step's contact worker is seated, and if it is, lets the engine thread run on
+// every core it may use but the seat's, so that the integration worker it starts next (which
+// starts with its cores) leaves that core to the contact worker.
 void seatSubStep(ContactWorkerSeat& seat, int engineCore);
 
 // Made by the engine thread just before it starts the contact worker, and ended just after: in a
 // seated sub-step it lets the engine thread, and so the worker it starts, run only on its own
 // core and the seat's. The scheduler starts a thread on the idlest of its cores, which with the
 // engine thread busy starting it is the seat's unless another thread has it: the worker starts
-// there rather than being moved there once running.
+// there rather than being moved there once running. At its end the engine thread has all its
+// cores back, so that the response workers may run anywhere, the seat's core too, where the pair
+// list the contact worker wrote is at hand.
 class ContactWorkerSeating {
  public:
   explicit ContactWorkerSeating(ContactWorkerSeat& seat);
@@ -91,11 +93,11 @@ class ContactWorkerSeating {
 
  private:
   ContactWorkerSeat& seat;
-  bool narrowed = false;
 };
 
-// Gives the engine thread back all the cores it had before the seated sub-steps: at the end of
-// every frame, so that nothing of the placement outlives it.
+// Gives the engine thread back all the cores it had before it was narrowed, if it still is: after
+// every contact worker's start, and at the end of every frame (a start that failed may have left
+// it narrowed), so that nothing of the placement outlives the frame.
 void releaseEngineCores(ContactWorkerSeat& seat);
 
 // Called by the contact worker as it starts: a one-core placement moves it onto its core, a

@@ -27,7 +27,7 @@ struct World {
   ContactMethod contactMethod = ContactMethod::fast;
   // Reused by every sub-step so that the passes allocate nothing but the pair list.
   SubStepScratch scratch;
-  // Where the contact worker found a core to itself, for the placement that looks for one.
+  // Where the contact worker of the idle-core placement is started, and how it fared there.
   ContactWorkerSeat contactSeat;
   // Time spent in each pass, summed over frames, for the tools and benchmarks.
   FrameProfile profile;
