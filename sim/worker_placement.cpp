@@ -122,11 +122,8 @@ void seatSubStep(ContactWorkerSeat& seat, int engineCore) {
   seat.seated = false;
   seat.shared = false;
 #if BALLS_CAN_PLACE_THREADS
-  if (contactWorkerPlacement() != ContactWorkerPlacement::idleCore || seat.skip > 0 || engineCore < 0) {
-    releaseEngineCores(seat);
-    return;
-  }
   releaseEngineCores(seat);
+  if (contactWorkerPlacement() != ContactWorkerPlacement::idleCore || seat.skip > 0 || engineCore < 0) return;
   if (!allowedCores(seat.engineCores)) return;
   if (seat.core < 0 || !CPU_ISSET(seat.core, &seat.engineCores)) {
     seat.core = coreBefore(seat.engineCores, 0, engineCore);

@@ -28,11 +28,14 @@ TEST(ContactWorkerPlacement, TheEngineThreadHasAllItsCoresBackAfterEveryFrame) {
     EXPECT_EQ(placeableCores(), cores) << "after frame " << frame;
   }
   EXPECT_GT(world.contactSeat.seatedSubSteps, 0u);
-  // The fourth sub-step's contact worker cannot start (six starts a sub-step).
-  injectWorkerStartFailure(6 * 3 + 1);
-  EXPECT_THROW(stepFrame(world, FrameInput{}, frameTime), std::system_error);
-  injectWorkerStartFailure(-1);
-  EXPECT_EQ(placeableCores(), cores) << "after the frame cut short";
+  // The fourth sub-step's integration worker, or its contact worker, cannot start (six starts a
+  // sub-step): the one after the engine thread left the seat's core, the one while it ran on two.
+  for (const std::int64_t startsBefore : {6 * 3, 6 * 3 + 1}) {
+    injectWorkerStartFailure(startsBefore);
+    EXPECT_THROW(stepFrame(world, FrameInput{}, frameTime), std::system_error);
+    injectWorkerStartFailure(-1);
+    EXPECT_EQ(placeableCores(), cores) << "after a frame cut short after " << startsBefore << " starts";
+  }
   placeWithAnyCoreCount(false);
   setContactWorkerPlacement(before);
 }
