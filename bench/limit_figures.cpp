@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -316,33 +317,32 @@ void measurePlacements(int rounds, const std::string& configurations, std::FILE*
   std::fprintf(out, "|---|---|---|---:|---:|---:|---:|---:|---:|\n");
   for (const BuildConfiguration& configuration : allConfigurations) {
     if (configurations.find(configuration.name) == std::string::npos) continue;
-    for (const WorldKind kind : {WorldKind::settled}) {
-      std::vector<double> frames[count], ratios[count], contacts[count], responses[count], seated[count], shared[count];
-      ContactWorkerSeat seats[count];
-      for (int round = 0; round < rounds; ++round) {
-        for (std::size_t p = 0; p < count; ++p) {
-          setContactWorkerPlacement(placements[p]);
-          const FrameRound r = sixWorkerFrames(configuration, benchWorld(configuration, kind), &seats[p]);
-          frames[p].push_back(r.frameMs);
-          ratios[p].push_back(r.frameMs / frames[0].back());
-          contacts[p].push_back(r.contactMs);
-          responses[p].push_back(r.responseMs);
-          seated[p].push_back(r.seatedShare * 100.0);
-          shared[p].push_back(r.sharedShare * 100.0);
-        }
-      }
+    const WorldKind kind = WorldKind::settled;
+    std::vector<double> frames[count], ratios[count], contacts[count], responses[count], seated[count], shared[count];
+    ContactWorkerSeat seats[count];
+    for (int round = 0; round < rounds; ++round) {
       for (std::size_t p = 0; p < count; ++p) {
-        std::fprintf(out, "| %c | %s | %s |", configuration.name, worldName(kind), placementName(placements[p]));
-        printCell(out, spreadOf(frames[p]), "%.2f");
-        printCell(out, spreadOf(ratios[p]), "%.3f");
-        printCell(out, spreadOf(contacts[p]), "%.2f");
-        printCell(out, spreadOf(responses[p]), "%.2f");
-        printCell(out, spreadOf(seated[p]), "%.0f");
-        printCell(out, spreadOf(shared[p]), "%.0f");
-        std::fprintf(out, "\n");
+        setContactWorkerPlacement(placements[p]);
+        const FrameRound r = sixWorkerFrames(configuration, benchWorld(configuration, kind), &seats[p]);
+        frames[p].push_back(r.frameMs);
+        ratios[p].push_back(r.frameMs / frames[0].back());
+        contacts[p].push_back(r.contactMs);
+        responses[p].push_back(r.responseMs);
+        seated[p].push_back(r.seatedShare * 100.0);
+        shared[p].push_back(r.sharedShare * 100.0);
       }
-      std::fflush(out);
     }
+    for (std::size_t p = 0; p < count; ++p) {
+      std::fprintf(out, "| %c | %s | %s |", configuration.name, worldName(kind), placementName(placements[p]));
+      printCell(out, spreadOf(frames[p]), "%.2f");
+      printCell(out, spreadOf(ratios[p]), "%.3f");
+      printCell(out, spreadOf(contacts[p]), "%.2f");
+      printCell(out, spreadOf(responses[p]), "%.2f");
+      printCell(out, spreadOf(seated[p]), "%.0f");
+      printCell(out, spreadOf(shared[p]), "%.0f");
+      std::fprintf(out, "\n");
+    }
+    std::fflush(out);
   }
   setContactWorkerPlacement(inUse);
 }
