@@ -15,6 +15,7 @@
 #include "bench/bench_states.hpp"
 #include "bench/limit_figures.hpp"
 #include "bench/pile_sweep.hpp"
+#include "bench/response_timeline.hpp"
 #include "sim/contact_pass.hpp"
 #include "sim/integration_pass.hpp"
 #include "tools/allocation_counter/allocation_counter.hpp"
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
   bool settledFramesOnly = false;
   bool placementsOnly = false;
   std::string placementConfigurations = "ABCD";
+  bool timelineOnly = false;
   std::vector<char*> passOn;
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -187,6 +189,8 @@ int main(int argc, char** argv) {
     } else if (argument.rfind("--placements-only=", 0) == 0) {
       placementsOnly = true;
       placementConfigurations = argument.substr(18);
+    } else if (argument == "--response-timeline") {
+      timelineOnly = true;
     } else {
       passOn.push_back(argv[i]);
     }
@@ -203,6 +207,10 @@ int main(int argc, char** argv) {
   }
   if (placementsOnly) {
     measurePlacements(limitRounds, placementConfigurations, stdout);
+    return 0;
+  }
+  if (timelineOnly) {
+    printResponseTimelines(limitRounds, stdout);
     return 0;
   }
   if (limitOnly) {

@@ -28,6 +28,7 @@ void subStep(World& world, const FrameInput& input, float elapsed) {
   std::vector<CollisionPair> pairList;  // created empty every sub-step, owned by it
   std::int64_t motionTime = 0;
   std::int64_t contactTime = 0;
+  ProfileClock::time_point contactJoined;
   {
     // Both workers start at once; the contact worker waits until the whole integration pass
     // (motion and mouse) is over, so that no ball is touched by both, without paying for two
@@ -56,22 +57,40 @@ void subStep(World& world, const FrameInput& input, float elapsed) {
       });
     }
     contactWorker.join();
+    contactJoined = ProfileClock::now();
     contactSubStepDone(world.contactSeat, engineCore);
     integrationWorker.join();
   }
+  ResponseSubStepTimes* const times =
+      world.responseTimeline ? &world.responseTimeline->subSteps.emplace_back() : nullptr;
+  const auto sinceJoin = [contactJoined] { return nanosecondsBetween(contactJoined, ProfileClock::now()); };
+  if (times) times->integrationJoined = sinceJoin();
 
   const auto responseStart = ProfileClock::now();
   const std::array<std::int32_t, responseWorkerCount> counts = chunkCounts(static_cast<std::int32_t>(pairList.size()));
   ResponseOrder order;
   order.prepare(pairList, world.ballList.data(), world.ballList.size(), counts, world.scratch);
+  if (times) {
+    order.traceInto(times, contactJoined);
+    times->prepared = sinceJoin();
+  }
   {
     // Started in order 0 to 3: a worker depends only on lower ranges, so if a start fails the
     // workers already running can still finish and be joined.
     std::array<WorkerThread, responseWorkerCount> responseWorkers;
     for (std::size_t j = 0; j < responseWorkers.size(); ++j) {
-      responseWorkers[j] = startWorker([&pairList, j, &order] { responsePass(pairList, j, order); });
+      ResponseWorkerTimes* const workerTimes = times ? &times->workers[j] : nullptr;
+      if (workerTimes) workerTimes->startCalled = sinceJoin();
+      responseWorkers[j] = startWorker([&pairList, j, &order, workerTimes, sinceJoin] {
+        if (workerTimes) workerTimes->entered = sinceJoin();
+        responsePass(pairList, j, order);
+      });
+      if (workerTimes) workerTimes->startReturned = sinceJoin();
     }
-    for (WorkerThread& worker : responseWorkers) worker.join();
+    for (std::size_t j = 0; j < responseWorkers.size(); ++j) {
+      responseWorkers[j].join();
+      if (times) times->joined[j] = sinceJoin();
+    }
   }
 
   FrameProfile& profile = world.profile;

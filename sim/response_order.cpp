@@ -5,6 +5,7 @@
 
 #include "sim/bit_pieces.hpp"
 #include "sim/response_pass.hpp"
+#include "sim/response_timeline.hpp"
 #include "sim/worker_thread.hpp"
 
 void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ball* firstBall, std::size_t ballCount,
@@ -40,10 +41,34 @@ void ResponseOrder::resolve(const std::vector<CollisionPair>& pairList, std::uin
 }
 
 void ResponseOrder::run(std::size_t worker, const std::vector<CollisionPair>& pairList) {
+  if (trace) {
+    runRange<true>(worker, pairList);
+  } else {
+    runRange<false>(worker, pairList);
+  }
+}
+
+template <bool traced>
+void ResponseOrder::runRange(std::size_t worker, const std::vector<CollisionPair>& pairList) {
+  ResponseWorkerTimes* const times = traced ? &trace->workers[worker] : nullptr;
+  const auto now = [this] { return nanosecondsBetween(traceOrigin, ProfileClock::now()); };
   // The slots of this range's own pairs hold what it sets aside, so the workers never share one.
   std::uint32_t* const waiting = setAside + bounds[worker] + worker * (lineBytes / sizeof(std::uint32_t));
   std::uint32_t waitingCount = 0;
-  for (std::uint32_t i = bounds[worker]; i < bounds[worker + 1]; ++i) {
+  std::uint32_t i = bounds[worker];
+  if constexpr (traced) {
+    times->pairs = bounds[worker + 1] - bounds[worker];
+    // The first pair apart, so that the time to it is seen.
+    for (; i < bounds[worker + 1]; ++i) {
+      if (ready(i)) {
+        resolve(pairList, i++);
+        break;
+      }
+      waiting[waitingCount++] = i;
+    }
+    times->firstPair = now();
+  }
+  for (; i < bounds[worker + 1]; ++i) {
     // A pair waits behind every earlier pair of this range that is still set aside and shares a
     // ball with it; ready() sees that, since such a pair is the nearest lower one on that ball.
     if (ready(i)) {
@@ -52,10 +77,16 @@ void ResponseOrder::run(std::size_t worker, const std::vector<CollisionPair>& pa
       waiting[waitingCount++] = i;
     }
   }
+  if constexpr (traced) {
+    times->firstSweep = now();
+    times->setAside = waitingCount;
+  }
   // The lowest unresolved pair of all always has its predecessors resolved, so every sweep of
   // some worker makes progress and this ends. The set-aside list stays in increasing order, so a
   // chain set aside is resolved in one sweep once its head is free.
   while (waitingCount > 0) {
+    std::int64_t sweepStart = 0;
+    if constexpr (traced) sweepStart = now();
     std::uint32_t kept = 0;
     for (std::uint32_t k = 0; k < waitingCount; ++k) {
       const std::uint32_t pair = waiting[k];
@@ -66,9 +97,13 @@ void ResponseOrder::run(std::size_t worker, const std::vector<CollisionPair>& pa
       }
     }
     // Nothing freed yet: another worker has to get on first, so let it have the processor.
-    if (kept == waitingCount) yieldCore();
+    if (kept == waitingCount) {
+      yieldCore();
+      if constexpr (traced) times->waiting += now() - sweepStart;
+    }
     waitingCount = kept;
   }
+  if constexpr (traced) times->done = now();
 }
 
 void responsePass(const std::vector<CollisionPair>& pairList, std::size_t worker, ResponseOrder& order) {

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "sim/ball.hpp"
+#include "sim/frame_profile.hpp"
 #include "sim/sub_step_scratch.hpp"
+
+struct ResponseSubStepTimes;
 
 // The workers that share a sub-step's collision responses, each over its own range of the pairs.
 inline constexpr std::size_t responseWorkerCount = 4;
@@ -30,7 +33,15 @@ class ResponseOrder {
   // Response worker `worker`: resolves every pair of its range.
   void run(std::size_t worker, const std::vector<CollisionPair>& pairList);
 
+  // For the benchmarks: every worker's steps are timed into `times`, from `origin`.
+  void traceInto(ResponseSubStepTimes* times, ProfileClock::time_point origin) {
+    trace = times;
+    traceOrigin = origin;
+  }
+
  private:
+  template <bool traced>
+  void runRange(std::size_t worker, const std::vector<CollisionPair>& pairList);
   bool ready(std::uint32_t pair) const;
   void resolve(const std::vector<CollisionPair>& pairList, std::uint32_t pair);
 
@@ -48,6 +59,8 @@ class ResponseOrder {
 
   std::uint8_t* resolved = nullptr;   // per pair, 1 once resolved; accessed atomically through flagOf
   std::uint32_t* setAside = nullptr;  // per pair slot: the pairs a worker had to set aside
+  ResponseSubStepTimes* trace = nullptr;
+  ProfileClock::time_point traceOrigin;
 };
 
 // The work of response worker `worker`: resolvePair over its range of the pair list.

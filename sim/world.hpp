@@ -8,6 +8,7 @@
 #include "sim/ball.hpp"
 #include "sim/contact_method.hpp"
 #include "sim/frame_profile.hpp"
+#include "sim/response_timeline.hpp"
 #include "sim/sub_step_scratch.hpp"
 #include "sim/worker_placement.hpp"
 
@@ -31,4 +32,6 @@ struct World {
   ContactWorkerSeat contactSeat;
   // Time spent in each pass, summed over frames, for the tools and benchmarks.
   FrameProfile profile;
+  // For the benchmarks: when set, every sub-step's response phase is timed step by step into it.
+  ResponseTimeline* responseTimeline = nullptr;
 };

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "scene/starting_field.hpp"
 #include "sim/reference_step.hpp"
+#include "sim/response_timeline.hpp"
 #include "sim/worker_placement.hpp"
 #include "tests/sim/scripted_world.hpp"
 #include "tests/support/world_run.hpp"
@@ -63,9 +65,12 @@ struct Trace {
   ContactWorkerSeat seat;  // what the idle-core placement did, at the end
 };
 
-// The program: the engine, the application and the six workers of every sub-step.
-Trace traceOf(const BuildConfiguration& configuration, std::vector<olc::FrameSample> frames) {
+// The program: the engine, the application and the six workers of every sub-step; with `timeline`,
+// every sub-step's response phase is timed into it.
+Trace traceOf(const BuildConfiguration& configuration, std::vector<olc::FrameSample> frames,
+              ResponseTimeline* timeline = nullptr) {
   BallPhysics app(configuration);
+  app.world.responseTimeline = timeline;
   Trace trace;
   const olc::rcode result =
       testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite&) {
@@ -161,6 +166,42 @@ TEST(Determinism, EveryPlacementOfTheContactWorkerGivesTheBitsOfOneThread) {
   judgeEverySeatShared(false);
   placeWithAnyCoreCount(false);
   setContactWorkerPlacement(before);
+}
+
+// Timing the response phase step by step runs the workers' timed path: the same bits, one record
+// per sub-step, every pair counted once, and the steps of each worker in the order they happen.
+TEST(Determinism, TimedResponsePhaseGivesTheBitsOfOneThread) {
+  constexpr std::int32_t frames = sanitized ? 6 : 40;
+  const Trace expected = referenceTraceOf(configurationB, script(frames));
+  ResponseTimeline timeline;
+  const Trace actual = traceOf(configurationB, script(frames), &timeline);
+  EXPECT_EQ(actual.hashes, expected.hashes) << "departs at frame " << firstDifference(actual.hashes, expected.hashes);
+  ASSERT_EQ(timeline.subSteps.size(), static_cast<std::size_t>(frames) * 25u);
+  std::uint64_t pairs = 0;
+  for (std::size_t s = 0; s < timeline.subSteps.size(); ++s) {
+    const ResponseSubStepTimes& t = timeline.subSteps[s];
+    EXPECT_LE(0, t.integrationJoined) << "sub-step " << s;
+    EXPECT_LE(t.integrationJoined, t.prepared) << "sub-step " << s;
+    std::int64_t previousJoin = t.prepared;
+    for (std::size_t j = 0; j < responseWorkerCount; ++j) {
+      const ResponseWorkerTimes& w = t.workers[j];
+      pairs += w.pairs;
+      EXPECT_LE(t.prepared, w.startCalled) << "sub-step " << s << " worker " << j;
+      EXPECT_LE(w.startCalled, w.startReturned) << "sub-step " << s << " worker " << j;
+      EXPECT_LE(w.startCalled, w.entered) << "sub-step " << s << " worker " << j;
+      EXPECT_LE(w.entered, w.firstPair) << "sub-step " << s << " worker " << j;
+      EXPECT_LE(w.firstPair, w.firstSweep) << "sub-step " << s << " worker " << j;
+      EXPECT_LE(w.firstSweep + w.waiting, w.done) << "sub-step " << s << " worker " << j;
+      EXPECT_LE(w.setAside, w.pairs) << "sub-step " << s << " worker " << j;
+      EXPECT_LE(std::max(w.done, previousJoin), t.joined[j]) << "sub-step " << s << " worker " << j;
+      if (j > 0) {
+        EXPECT_LE(t.workers[j - 1].startReturned, w.startCalled) << "sub-step " << s << " worker " << j;
+      }
+      previousJoin = t.joined[j];
+    }
+  }
+  EXPECT_EQ(pairs, actual.pairsFound);
+  EXPECT_GT(pairs, 100u);
 }
 
 TEST(Determinism, FirstFramesOfTheOtherConfigurationsMatchOneThread) {
