@@ -18,6 +18,7 @@
 #include "bench/response_timeline.hpp"
 #include "sim/contact_pass.hpp"
 #include "sim/integration_pass.hpp"
+#include "sim/response_order.hpp"
 #include "tools/allocation_counter/allocation_counter.hpp"
 
 namespace {
@@ -191,6 +192,10 @@ int main(int argc, char** argv) {
       placementConfigurations = argument.substr(18);
     } else if (argument == "--response-timeline") {
       timelineOnly = true;
+    } else if (argument == "--response-wait=yield") {
+      setResponseWait(ResponseWait::yieldAtOnce);
+    } else if (argument == "--response-wait=spin") {
+      setResponseWait(ResponseWait::spinFirst);
     } else {
       passOn.push_back(argv[i]);
     }

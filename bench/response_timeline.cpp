@@ -13,7 +13,10 @@ constexpr float frameTime = 1.0f / 60.0f;
 constexpr int framesPerRound = 4;  // frames from the same world per round, after one that grows the storage
 
 // The sub-steps of `rounds` rounds of frames of the program's own update on `kind`.
-std::vector<ResponseSubStepTimes> timedSubSteps(const BuildConfiguration& configuration, WorldKind kind, int rounds) {
+std::vector<ResponseSubStepTimes> timedSubSteps(const BuildConfiguration& configuration, WorldKind kind, int rounds,
+                                                double& frameMs) {
+  std::int64_t frameNanoseconds = 0;
+  std::uint64_t frames = 0;
   const BenchWorld& world = benchWorld(configuration, kind);
   ResponseTimeline timeline;
   timeline.subSteps.reserve(static_cast<std::size_t>(rounds * (framesPerRound + 1) * configuration.subStepCount));
@@ -24,12 +27,16 @@ std::vector<ResponseSubStepTimes> timedSubSteps(const BuildConfiguration& config
     app.world.timeScale = world.timeScale;
     app.OnUserUpdate(frameTime);
     app.world.responseTimeline = &timeline;
+    app.world.profile = FrameProfile{};
     for (int frame = 0; frame < framesPerRound; ++frame) {
       app.world.ballList = world.balls;
       app.world.timeScale = world.timeScale;
       app.OnUserUpdate(frameTime);
     }
+    frameNanoseconds += app.world.profile.frameNanoseconds;
+    frames += app.world.profile.frames;
   }
+  frameMs = frames == 0 ? 0 : static_cast<double>(frameNanoseconds) / 1.0e6 / static_cast<double>(frames);
   return timeline.subSteps;
 }
 
@@ -52,7 +59,8 @@ void printResponseTimelines(int rounds, std::FILE* out) {
   std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const BuildConfiguration& configuration : allConfigurations) {
     for (const WorldKind kind : {WorldKind::settled, WorldKind::empty}) {
-      const std::vector<ResponseSubStepTimes> subSteps = timedSubSteps(configuration, kind, rounds);
+      double frameMs = 0;
+      const std::vector<ResponseSubStepTimes> subSteps = timedSubSteps(configuration, kind, rounds, frameMs);
       const auto median = [&subSteps](auto measure) { return medianMicroseconds(subSteps, measure); };
       const double pairs = median([](const ResponseSubStepTimes& t) {
         std::int64_t sum = 0;
@@ -62,20 +70,22 @@ void printResponseTimelines(int rounds, std::FILE* out) {
       double phaseSum = 0;
       for (const ResponseSubStepTimes& t : subSteps) phaseSum += static_cast<double>(t.joined[3]) / 1000.0;
       const double phaseMean = subSteps.empty() ? 0 : phaseSum / static_cast<double>(subSteps.size());
-      std::fprintf(out,
-                   "| %c | %s | %.0f | engine | integration joined %.1f, prepared %.1f | | | | | | | | | %.1f (mean) | "
-                   "%.1f |\n",
-                   configuration.name, worldName(kind), pairs,
-                   median([](const ResponseSubStepTimes& t) { return t.integrationJoined; }),
-                   median([](const ResponseSubStepTimes& t) { return t.prepared; }), phaseMean,
-                   median([](const ResponseSubStepTimes& t) { return t.joined[3]; }));
+      std::fprintf(
+          out,
+          "| %c | %s | %.0f | engine | integration joined %.1f, prepared %.1f | frame %.2f ms | | | | | | | | %.1f "
+          "(mean) | %.1f |\n",
+          configuration.name, worldName(kind), pairs,
+          median([](const ResponseSubStepTimes& t) { return t.integrationJoined; }),
+          median([](const ResponseSubStepTimes& t) { return t.prepared; }), frameMs, phaseMean,
+          median([](const ResponseSubStepTimes& t) { return t.joined[3]; }));
       for (std::size_t j = 0; j < responseWorkerCount; ++j) {
         const auto of = [j](auto field) {
           return [j, field](const ResponseSubStepTimes& t) { return field(t.workers[j]); };
         };
         std::fprintf(
             out, "| %c | %s | | %zu | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f | %.1f | %.1f | %.1f | %.1f |\n",
-            configuration.name, worldName(kind), j, median(of([](const ResponseWorkerTimes& w) { return w.startCalled; })),
+            configuration.name, worldName(kind), j,
+            median(of([](const ResponseWorkerTimes& w) { return w.startCalled; })),
             median(of([](const ResponseWorkerTimes& w) { return w.startReturned - w.startCalled; })),
             median(of([](const ResponseWorkerTimes& w) { return w.entered - w.startCalled; })),
             median(of([](const ResponseWorkerTimes& w) { return w.entered; })),

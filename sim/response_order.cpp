@@ -1,6 +1,7 @@
 #include "sim/response_order.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "sim/bit_pieces.hpp"
@@ -8,8 +9,49 @@
 #include "sim/response_timeline.hpp"
 #include "sim/worker_thread.hpp"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#define BALLS_KNOWS_ITS_CORES 1
+#else
+#define BALLS_KNOWS_ITS_CORES 0
+#endif
+
+namespace {
+
+// How long a worker keeps looking before it yields, where the workers have cores of their own:
+// about what a range's work takes (10 to 70 microseconds in the settled piles).
+constexpr auto spinBeforeYield = std::chrono::microseconds(50);
+
+std::atomic<ResponseWait> waitSetting{ResponseWait::byCoreCount};
+
+// The cores this process may run on (the machine's, where the system cannot say).
+std::size_t usableCores() {
+#if BALLS_KNOWS_ITS_CORES
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
+}
+
+ProfileClock::duration patienceOf(ResponseWait wait) {
+  switch (wait) {
+    case ResponseWait::yieldAtOnce: return ProfileClock::duration::zero();
+    case ResponseWait::spinFirst: return spinBeforeYield;
+    case ResponseWait::byCoreCount: break;
+  }
+  // The engine thread waits in a join meanwhile, so the four workers need four cores.
+  static const bool coreEach = usableCores() >= responseWorkerCount;
+  return coreEach ? ProfileClock::duration(spinBeforeYield) : ProfileClock::duration::zero();
+}
+
+}  // namespace
+
+void setResponseWait(ResponseWait wait) { waitSetting.store(wait, std::memory_order_relaxed); }
+
 void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ball* firstBall, std::size_t ballCount,
                             const std::array<std::int32_t, responseWorkerCount>& counts, SubStepScratch& scratch) {
+  patience = patienceOf(waitSetting.load(std::memory_order_relaxed));
   bounds[0] = 0;
   for (std::size_t j = 0; j < responseWorkerCount; ++j)
     bounds[j + 1] = bounds[j] + static_cast<std::uint32_t>(counts[j]);
@@ -84,6 +126,7 @@ void ResponseOrder::runRange(std::size_t worker, const std::vector<CollisionPair
   // The lowest unresolved pair of all always has its predecessors resolved, so every sweep of
   // some worker makes progress and this ends. The set-aside list stays in increasing order, so a
   // chain set aside is resolved in one sweep once its head is free.
+  ProfileClock::time_point fruitlessSince{};
   while (waitingCount > 0) {
     std::int64_t sweepStart = 0;
     if constexpr (traced) sweepStart = now();
@@ -96,10 +139,21 @@ void ResponseOrder::runRange(std::size_t worker, const std::vector<CollisionPair
         waiting[kept++] = pair;
       }
     }
-    // Nothing freed yet: another worker has to get on first, so let it have the processor.
     if (kept == waitingCount) {
-      yieldCore();
+      // Nothing freed yet: another worker has to get on first. Where each has a core of its own,
+      // the one waited for is running and frees a pair soon, so keep looking for a while; a
+      // yield on a busy machine gives the core to whatever else runs there for a whole time
+      // slice. Only a longer wait, or a machine with fewer cores than workers, where the one
+      // waited for may need this very core, gives the processor away.
+      const auto waitNow = ProfileClock::now();
+      if (fruitlessSince == ProfileClock::time_point{}) fruitlessSince = waitNow;
+      if (waitNow - fruitlessSince >= patience) {
+        yieldCore();
+        fruitlessSince = ProfileClock::time_point{};
+      }
       if constexpr (traced) times->waiting += now() - sweepStart;
+    } else {
+      fruitlessSince = ProfileClock::time_point{};
     }
     waitingCount = kept;
   }

@@ -14,6 +14,16 @@ struct ResponseSubStepTimes;
 // The workers that share a sub-step's collision responses, each over its own range of the pairs.
 inline constexpr std::size_t responseWorkerCount = 4;
 
+// What a response worker does while the pairs it has set aside wait on another range.
+enum class ResponseWait {
+  yieldAtOnce,  // gives its core away after every sweep that frees nothing
+  spinFirst,    // keeps sweeping for a while first, then gives its core away
+  byCoreCount,  // spinFirst where the process may use a core for every worker, else yieldAtOnce
+};
+
+// For tests and benchmarks; byCoreCount unless set.
+void setResponseWait(ResponseWait wait);
+
 // Lets the four response workers run at once and still give exactly the result of resolving the
 // pairs one after another in index order, whatever the timing of the threads.
 //
@@ -59,6 +69,7 @@ class ResponseOrder {
 
   std::uint8_t* resolved = nullptr;   // per pair, 1 once resolved; accessed atomically through flagOf
   std::uint32_t* setAside = nullptr;  // per pair slot: the pairs a worker had to set aside
+  ProfileClock::duration patience{};  // how long a worker keeps sweeping before it yields
   ResponseSubStepTimes* trace = nullptr;
   ProfileClock::time_point traceOrigin;
 };

@@ -7,6 +7,7 @@
 
 #include "scene/starting_field.hpp"
 #include "sim/reference_step.hpp"
+#include "sim/response_order.hpp"
 #include "sim/response_timeline.hpp"
 #include "sim/worker_placement.hpp"
 #include "tests/sim/scripted_world.hpp"
@@ -128,6 +129,20 @@ TEST(Determinism, WorkersGiveTheBitsOfOneThreadInIndexOrder) {
     EXPECT_EQ(actual.hashes, expected.hashes)
         << "run " << repeat << " departs at frame " << firstDifference(actual.hashes, expected.hashes);
   }
+}
+
+// A response worker that waits on another range yields at once (machines with fewer cores than
+// workers) or keeps sweeping for a while first: both give the bits of one thread.
+TEST(Determinism, EveryWayOfWaitingOnAnotherRangeGivesTheBitsOfOneThread) {
+  constexpr std::int32_t frames = sanitized ? 6 : 40;
+  const Trace expected = referenceTraceOf(configurationB, script(frames));
+  for (const ResponseWait wait : {ResponseWait::yieldAtOnce, ResponseWait::spinFirst}) {
+    setResponseWait(wait);
+    const Trace actual = traceOf(configurationB, script(frames));
+    EXPECT_EQ(actual.hashes, expected.hashes)
+        << "wait " << static_cast<int>(wait) << " departs at frame " << firstDifference(actual.hashes, expected.hashes);
+  }
+  setResponseWait(ResponseWait::byCoreCount);
 }
 
 // Every placement of the contact worker gives the bits of one thread. The placements are made

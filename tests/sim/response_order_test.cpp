@@ -66,22 +66,27 @@ TEST(ResponseOrder, FourWorkersGiveTheBitsOfIndexOrder) {
   // From a few pairs on two balls (every pair depends on the one before) to many on many, and
   // sparse lists where most pairs of a range share no ball with another range.
   const Shape shapes[] = {{2, 1}, {2, 3}, {2, 7}, {3, 10}, {5, 103}, {12, 400}, {60, 2000}, {400, 300}, {1000, 2000}};
-  std::uint32_t seed = 1;
-  for (const Shape& shape : shapes) {
-    for (int repeat = 0; repeat < 20; ++repeat, ++seed) {
-      const Crowd crowd = makeCrowd(seed, shape.balls, shape.pairs);
-      std::vector<Ball> inOrder = crowd.balls;
-      const std::vector<CollisionPair> serialList = pairListOf(inOrder, crowd);
-      for (std::size_t i = 0; i < serialList.size(); ++i) resolvePair(serialList, i);
+  // Both ways of waiting on another range, whatever this machine's cores would choose.
+  for (const ResponseWait wait : {ResponseWait::yieldAtOnce, ResponseWait::spinFirst}) {
+    setResponseWait(wait);
+    std::uint32_t seed = 1;
+    for (const Shape& shape : shapes) {
+      for (int repeat = 0; repeat < 20; ++repeat, ++seed) {
+        const Crowd crowd = makeCrowd(seed, shape.balls, shape.pairs);
+        std::vector<Ball> inOrder = crowd.balls;
+        const std::vector<CollisionPair> serialList = pairListOf(inOrder, crowd);
+        for (std::size_t i = 0; i < serialList.size(); ++i) resolvePair(serialList, i);
 
-      std::vector<Ball> parallel = crowd.balls;
-      runFourWorkers(parallel, pairListOf(parallel, crowd));
-      for (std::size_t i = 0; i < parallel.size(); ++i) {
-        ASSERT_EQ(bitsOf(parallel[i].vx), bitsOf(inOrder[i].vx)) << "seed " << seed << " ball " << i;
-        ASSERT_EQ(bitsOf(parallel[i].vy), bitsOf(inOrder[i].vy)) << "seed " << seed << " ball " << i;
+        std::vector<Ball> parallel = crowd.balls;
+        runFourWorkers(parallel, pairListOf(parallel, crowd));
+        for (std::size_t i = 0; i < parallel.size(); ++i) {
+          ASSERT_EQ(bitsOf(parallel[i].vx), bitsOf(inOrder[i].vx)) << "seed " << seed << " ball " << i;
+          ASSERT_EQ(bitsOf(parallel[i].vy), bitsOf(inOrder[i].vy)) << "seed " << seed << " ball " << i;
+        }
       }
     }
   }
+  setResponseWait(ResponseWait::byCoreCount);
 }
 
 TEST(ResponseOrder, EmptyPairListChangesNothing) {
