@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "tests/tool/temp_folder.hpp"
@@ -15,16 +16,33 @@ extern char** environ;
 
 namespace {
 
+// balls-sim where any user may run it. A child that gives up root can run only what that user
+// can reach, and the checkout, and so the build, may lie in a folder only root may enter (a home
+// folder, or a temporary one made 0700): such a child runs a copy in a folder of its own, made
+// once for the whole test run.
+const std::string& programForAnyUser() {
+  static const TempFolder folder;
+  static const std::string copy = [] {
+    std::filesystem::permissions(folder.path, std::filesystem::perms(0755));
+    const std::string path = folder.file("balls-sim");
+    std::filesystem::copy_file(BALLS_SIM_PATH, path);
+    std::filesystem::permissions(path, std::filesystem::perms(0755));
+    return path;
+  }();
+  return copy;
+}
+
 // What a start of balls-sim needs, made before the child exists.
 struct Invocation {
-  Invocation(const std::vector<std::string>& arguments, const std::string& folder)
-      : outPath(folder + ".stdout"), errPath(folder + ".stderr"), words{program} {
+  Invocation(const std::vector<std::string>& arguments, const std::string& folder,
+             const std::string& toolPath = BALLS_SIM_PATH)
+      : program(toolPath), outPath(folder + ".stdout"), errPath(folder + ".stderr"), words{program} {
     words.insert(words.end(), arguments.begin(), arguments.end());
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
   }
 
-  std::string program = BALLS_SIM_PATH;
+  std::string program;
   // Beside the folder, not in it: tests look at what the tool leaves in its folder.
   std::string outPath;
   std::string errPath;
@@ -71,7 +89,7 @@ ToolEnd finishToolWithSignal(const ToolProcess& process) {
 
 ToolProcess startToolWith(const std::vector<std::string>& arguments, const std::string& folder,
                           const ChildSetup& setup) {
-  Invocation invocation(arguments, folder);
+  Invocation invocation(arguments, folder, setup.user ? programForAnyUser() : std::string(BALLS_SIM_PATH));
   const std::string& program = invocation.program;
   const std::string& outPath = invocation.outPath;
   const std::string& errPath = invocation.errPath;
