@@ -29,7 +29,7 @@ enum class ContactWorkerPlacement {
 inline constexpr int coresForPlacement = 6;
 
 // The cores the calling thread may run on, 0 where threads cannot be placed: where the system has
-// no way to place them, or refuses to.
+// no way to place them, or refuses to, or cannot tell a thread which core it runs on.
 int placeableCores();
 
 void setContactWorkerPlacement(ContactWorkerPlacement placement);
