@@ -70,7 +70,13 @@ int placeableCores() {
 #if BALLS_CAN_PLACE_THREADS
   cpu_set_t set;
   CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  // A system that forbids placing threads (a container that refuses the call) refuses even the
+  // cores the thread has already, which changes nothing where it is allowed.
+  if (sched_setaffinity(0, sizeof set, &set) != 0) return 0;
+  // The idle-core placement seats no worker where the engine thread cannot tell its own core.
+  if (sched_getcpu() < 0) return 0;
+  return CPU_COUNT(&set);
 #else
   return 0;
 #endif

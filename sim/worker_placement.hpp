@@ -28,7 +28,8 @@ enum class ContactWorkerPlacement {
 // wait for the others.
 inline constexpr int coresForPlacement = 6;
 
-// The cores the calling thread may run on, 0 where threads cannot be placed.
+// The cores the calling thread may run on, 0 where threads cannot be placed: where the system has
+// no way to place them, or refuses to, or cannot tell a thread which core it runs on.
 int placeableCores();
 
 void setContactWorkerPlacement(ContactWorkerPlacement placement);
