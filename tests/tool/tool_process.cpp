@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -16,6 +17,26 @@ extern char** environ;
 
 namespace {
 
+// A sanitizer's suppressions file is read by the child as well: a copy beside the program's.
+void suppressionsForAnyUser(const TempFolder& folder) {
+  for (const char* variable : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr) continue;
+    std::string options = value;
+    const std::string key = "suppressions=";
+    const std::size_t at = options.find(key);
+    if (at == std::string::npos) continue;
+    const std::size_t begin = at + key.size();
+    const std::size_t end = options.find(':', begin);
+    const std::string original = options.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    const std::string copy = folder.file(std::string(variable) + ".supp");
+    std::filesystem::copy_file(original, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms(0644));
+    options.replace(begin, original.size(), copy);
+    ::setenv(variable, options.c_str(), 1);
+  }
+}
+
 // balls-sim where any user may run it. A child that gives up root can run only what that user
 // can reach, and the checkout, and so the build, may lie in a folder only root may enter (a home
 // folder, or a temporary one made 0700): such a child runs a copy in a folder of its own, made
@@ -24,6 +45,7 @@ const std::string& programForAnyUser() {
   static const TempFolder folder;
   static const std::string copy = [] {
     std::filesystem::permissions(folder.path, std::filesystem::perms(0755));
+    suppressionsForAnyUser(folder);
     const std::string path = folder.file("balls-sim");
     std::filesystem::copy_file(BALLS_SIM_PATH, path);
     std::filesystem::permissions(path, std::filesystem::perms(0755));
