@@ -7,14 +7,8 @@
 #include "sim/bit_pieces.hpp"
 #include "sim/response_pass.hpp"
 #include "sim/response_timeline.hpp"
+#include "sim/worker_placement.hpp"
 #include "sim/worker_thread.hpp"
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sched.h>
-#define BALLS_KNOWS_ITS_CORES 1
-#else
-#define BALLS_KNOWS_ITS_CORES 0
-#endif
 
 namespace {
 
@@ -24,16 +18,6 @@ constexpr auto spinBeforeYield = std::chrono::microseconds(50);
 
 std::atomic<ResponseWait> waitSetting{ResponseWait::byCoreCount};
 
-// The cores this process may run on (the machine's, where the system cannot say).
-std::size_t usableCores() {
-#if BALLS_KNOWS_ITS_CORES
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
-#endif
-  return std::thread::hardware_concurrency();
-}
-
 ProfileClock::duration patienceOf(ResponseWait wait) {
   switch (wait) {
     case ResponseWait::yieldAtOnce: return ProfileClock::duration::zero();
@@ -41,7 +25,7 @@ ProfileClock::duration patienceOf(ResponseWait wait) {
     case ResponseWait::byCoreCount: break;
   }
   // The engine thread waits in a join meanwhile, so the four workers need four cores.
-  static const bool coreEach = usableCores() >= responseWorkerCount;
+  static const bool coreEach = static_cast<std::size_t>(usableCores()) >= responseWorkerCount;
   return coreEach ? ProfileClock::duration(spinBeforeYield) : ProfileClock::duration::zero();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #if BALLS_CAN_PLACE_THREADS
 #include <pthread.h>
@@ -65,6 +66,15 @@ ContactWorkerPlacement contactWorkerPlacement() { return placementSetting.load(s
 void placeWithAnyCoreCount(bool any) { anyCoreCount.store(any, std::memory_order_relaxed); }
 
 void judgeEverySeatShared(bool shared) { everySeatShared.store(shared, std::memory_order_relaxed); }
+
+int usableCores() {
+#if BALLS_CAN_PLACE_THREADS
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
 
 int placeableCores() {
 #if BALLS_CAN_PLACE_THREADS

@@ -28,6 +28,9 @@ enum class ContactWorkerPlacement {
 // wait for the others.
 inline constexpr int coresForPlacement = 6;
 
+// The cores the calling thread may run on (the machine's, where the system cannot say).
+int usableCores();
+
 // The cores the calling thread may run on, 0 where threads cannot be placed: where the system has
 // no way to place them, or refuses to, or cannot tell a thread which core it runs on.
 int placeableCores();
