@@ -6,7 +6,8 @@
 #include "app/ball_physics.hpp"
 
 // A failure's line on standard error.
-inline void reportFailure(const std::string& reason) { std::fprintf(stderr, "balls: %s\n", reason.c_str()); }
+inline std::string failureLine(const std::string& reason) { return "balls: " + reason + "\n"; }
+inline void reportFailure(const std::string& reason) { std::fputs(failureLine(reason).c_str(), stderr); }
 
 // The program in its window (or page), for the entry points of the programs, which link a window
 // library: constructs the engine for the world's configuration and starts it. The entry point's
@@ -14,7 +15,7 @@ inline void reportFailure(const std::string& reason) { std::fprintf(stderr, "bal
 // settings, the window could not be had or a frame failed (or, at once, the display went away).
 
 inline int runInWindow(BallPhysics& app) {
-  app.reportFatalFailure = reportFailure;
+  app.fatalFailureLine = failureLine;
   if (constructEngine(app, app.world.configuration) != olc::OK) {
     std::fprintf(stderr, "balls: the engine refused the screen size\n");
     return 1;

@@ -41,7 +41,8 @@ rcode PixelGameEngine::Start(Platform& platform) {
   }
   lastError.clear();
   settings.appName = sAppName;
-  settings.reportFatalFailure = reportFatalFailure;
+  settings.fatalFailureLine = fatalFailureLine;
+  if (!settings.fatalFailureLine) settings.fatalFailureLine = [](const std::string& reason) { return reason + "\n"; };
   settings.keysTaken = keysTaken;
   if (auto failure = platform.open(settings)) {
     lastError = *failure;

@@ -75,11 +75,11 @@ class PixelGameEngine : private FrameLoop {
   const std::string& LastError() const { return lastError; }
 
   std::string sAppName;
-  // How a failure that ends the process at once is reported: the platform calls it once, on
-  // whichever thread found the failure, and then ends the process with status 1 without running
-  // destructors or exit handlers, which other threads are still using. Unset: the reason alone
-  // on stderr.
-  std::function<void(const std::string& reason)> reportFatalFailure;
+  // The line on standard error, newline included, that reports a failure that ends the process at
+  // once: the platform writes it once, from whichever thread found the failure, and then ends the
+  // process with status 1 without running destructors or exit handlers, which other threads are
+  // still using. Unset: the reason alone on its line.
+  std::function<std::string(const std::string& reason)> fatalFailureLine;
 
  private:
   void engineThread(Platform& platform);

@@ -22,9 +22,11 @@ struct EngineSettings {
   bool vsync = false;
   // The application's name: the window's title from the start, until the first frame count.
   std::string appName;
-  // Reports a failure after which the process cannot go on (the window's display went away), on
-  // whichever thread found it, just before the platform ends the process with status 1.
-  std::function<void(const std::string& reason)> reportFatalFailure;
+  // The line that reports a failure after which the process cannot go on (the window's display
+  // went away). Asked for before such a failure can happen, so that the platform can write it
+  // from wherever the failure is found, a signal handler included, just before it ends the
+  // process with status 1.
+  std::function<std::string(const std::string& reason)> fatalFailureLine;
   // The keys the application reads (PixelGameEngine::TakeKeys): a platform that shares its
   // keyboard with others (the browser's page) takes only these from them.
   std::array<bool, keyCount> keysTaken{};

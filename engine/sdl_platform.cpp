@@ -63,6 +63,11 @@ SdlPlatform::~SdlPlatform() { close(); }
 
 std::optional<std::string> SdlPlatform::open(const EngineSettings& engineSettings) {
   settings = engineSettings;
+  // Before the display is opened: the server may go away at any moment, the first request too.
+  endProcessWhenTheDisplayIsLost(settings.fatalFailureLine("the display was lost"));
+  // Making the window and the renderer loads the OpenGL driver, which can crash on a connection
+  // the server has closed.
+  const DisplayLossWatch watch;
   std::optional<std::string> failure = startVideo();
   if (!failure) failure = openWindow();
   if (!failure) failure = prepareRenderer();
@@ -84,8 +89,6 @@ std::optional<std::string> SdlPlatform::startVideo() {
   }
   sdlStarted = true;
   wakeEvent = SDL_RegisterEvents(1);
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
-    endProcessWhenTheDisplayIsLost(settings.reportFatalFailure);
   return std::nullopt;
 }
 
