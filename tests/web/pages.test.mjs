@@ -137,9 +137,36 @@ test('the page keeps the keys the program does not read: Tab, F5, Ctrl+R go to t
   }
 });
 
+// The edges of what the query accepts run: the smallest pool of workers, the shortest and the
+// longest frame time.
+const edgeQueries = ['workers=4', 'elapsed=1.1754944e-38', 'elapsed=5', 'workers=4&elapsed=0.1'];
+test('the smallest pool of workers and the edges of the frame time run', async () => {
+  for (const query of edgeQueries) {
+    const tab = await openPage(`${server().url}balls-B.html?${query}`);
+    try {
+      await waitForTitle(tab);
+      await waitFrames(tab, 30);
+      assert.equal(await tab.evaluate(() => document.body.dataset.state), 'running', query);
+      assert.deepEqual(tab.problems, [], query);
+    } finally {
+      await tab.close();
+    }
+  }
+});
+
 test('a worker that cannot be started ends the run with the reason on the page', async () => {
-  // A pool of one worker: the sub-step's second start finds it empty and fails at once.
-  const tab = await openPage(`${server().url}balls-B.html?workers=1`);
+  // A pool of one worker, which the page itself refuses, made behind its back: the sub-step's
+  // second start finds the pool empty and fails at once.
+  const tab = await openPage(`${server().url}balls-B.html`, {
+    initScript: () => {
+      let module;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        get: () => module,
+        set: (value) => { module = value; module.workerPoolSize = 1; },
+      });
+    },
+  });
   try {
     await tab.waitFor(() => document.body.dataset.state !== 'running');
     assert.equal(await tab.evaluate(() => document.body.dataset.state), 'failed');

@@ -167,12 +167,23 @@ test('the service worker keeps nothing: a file changed on the server is seen cha
 // Every query the page reads, with values it must refuse: the page says at once what is wrong
 // and what is allowed.
 const badQueries = [
-  { query: 'workers=0', says: /workers=0.*whole number from 1 to 64/ },
-  { query: 'workers=-1', says: /workers=-1.*whole number from 1 to 64/ },
-  { query: 'workers=abc', says: /workers=abc.*whole number from 1 to 64/ },
-  { query: 'workers=', says: /workers=: .*whole number from 1 to 64/ },
+  { query: 'workers=0', says: /workers=0.*whole number from 4 to 64/ },
+  { query: 'workers=-1', says: /workers=-1.*whole number from 4 to 64/ },
+  { query: 'workers=abc', says: /workers=abc.*whole number from 4 to 64/ },
+  { query: 'workers=', says: /workers=: .*whole number from 4 to 64/ },
   { query: 'workers=2.5', says: /workers=2\.5.*whole number/ },
-  { query: 'workers=65', says: /workers=65.*from 1 to 64/ },
+  { query: 'workers=65', says: /workers=65.*from 4 to 64/ },
+  // A pool smaller than the workers of a sub-step that run at once could never run one.
+  { query: 'workers=1', says: /workers=1: .*from 4 to 64.*four response workers/ },
+  { query: 'workers=3', says: /workers=3: .*from 4 to 64/ },
+  // Frame times as the program's single-precision numbers: 1e-50 and 1e-39 become 0 and a
+  // subnormal, neither a time a frame can run for.
+  { query: 'elapsed=1e-50', says: /elapsed=1e-50: .*from 1\.1754944e-38 .* up to 5/ },
+  { query: 'elapsed=1e-39', says: /elapsed=1e-39: .*smallest normal/ },
+  { query: 'elapsed=0', says: /elapsed=0: .*from 1\.1754944e-38/ },
+  { query: 'elapsed=-1', says: /elapsed=-1: / },
+  { query: 'elapsed=5.5', says: /elapsed=5\.5: .*up to 5/ },
+  { query: 'elapsed=0x10', says: /elapsed=0x10: / },
   { query: 'prerun=ten', says: /prerun=ten.*whole number from 0/ },
   { query: 'prerun=5&timed=0', says: /timed=0.*whole number from 1/ },
   { query: 'timed=5', says: /timed is read only with prerun/ },
