@@ -6,10 +6,11 @@
 // file server would (the pages then isolate themselves through their service worker).
 //
 // It serves only regular files whose real path (every link resolved) lies inside the folder's real
-// path, never a name that starts with a dot, and streams them, so that a link to / or to a device
+// path, checked again on the opened descriptor itself (so that a folder swapped for a link while
+// the file is opened gains nothing), never a name that starts with a dot, and streams them, so that a link to / or to a device
 // reveals nothing and no file, however large, is held in memory. Only GET and HEAD, and only for a
-// Host of 127.0.0.1, localhost or [::1] with the port it listens on: a page of another site that
-// renames itself to this address (DNS rebinding) is turned away. SIGINT and SIGTERM end it at once,
+// Host of 127.0.0.1, localhost or [::1] with the port it listens on, given once: a page of another
+// site that renames itself to this address (DNS rebinding) is turned away. SIGINT and SIGTERM end it at once,
 // whatever its clients are doing.
 import http from 'node:http';
 import fs from 'node:fs';
@@ -39,6 +40,12 @@ if (folder === null || !fs.statSync(folder, { throwIfNoEntry: false })?.isDirect
 }
 // What every answer is checked against: the folder with its own links resolved.
 const root = fs.realpathSync(folder);
+// Every file is checked, once open, by the path the kernel gives its descriptor: without
+// /proc/self/fd (a system other than Linux) that check cannot be made, so nothing is served.
+if (!fs.existsSync('/proc/self/fd')) {
+  console.error('serve.mjs: needs /proc/self/fd (Linux) to check each file it opens; use any other static server here');
+  process.exit(2);
+}
 
 for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(0));
 
@@ -102,17 +109,25 @@ function requestedNames(target) {
   return names.filter((name) => name !== '');
 }
 
+// Whether a real path (no links left in it) names something inside the folder, below it, with no
+// name on the way that starts with a dot.
+function servable(real) {
+  const relative = path.relative(root, real);
+  if (relative === '' || relative.startsWith('..') || path.isAbsolute(relative)) return false;
+  return !relative.split(path.sep).some((name) => name.startsWith('.'));
+}
+
 // Opens the file the names lead to, or says why not: {handle, size, type} or {status, text}.
 async function openInside(names) {
+  const notFound = { status: 404, text: 'not found' };
   let real;
   try {
     real = await fs.promises.realpath(path.join(root, ...names));
   } catch (error) {
     return openFailure(error);
   }
-  const relative = path.relative(root, real);
-  if (relative === '' || relative.startsWith('..') || path.isAbsolute(relative)) return { status: 404, text: 'not found' };
-  if (relative.split(path.sep).some((name) => name.startsWith('.'))) return { status: 404, text: 'not found' };
+  // Checked first so that a link to a device or FIFO outside is never even opened.
+  if (!servable(real)) return notFound;
   let handle;
   try {
     // Non-blocking, so that a FIFO in the folder cannot hold a thread while it waits for a writer.
@@ -120,12 +135,18 @@ async function openInside(names) {
   } catch (error) {
     return openFailure(error);
   }
-  const stat = await handle.stat().catch(() => null);
-  if (!stat?.isFile()) {
+  // A folder on the way may have been swapped for a link between the check above and the open
+  // (O_NOFOLLOW guards only the last name): what decides is the file actually opened, its real
+  // path as the kernel knows it and its kind.
+  const [opened, stat] = await Promise.all([
+    fs.promises.readlink(`/proc/self/fd/${handle.fd}`).catch(() => null),
+    handle.stat().catch(() => null),
+  ]);
+  if (opened === null || !path.isAbsolute(opened) || !servable(opened) || !stat?.isFile()) {
     await handle.close().catch(() => {});
-    return { status: 404, text: 'not found' };
+    return notFound;
   }
-  return { handle, size: stat.size, type: types[path.extname(real).toLowerCase()] ?? 'application/octet-stream' };
+  return { handle, size: stat.size, type: types[path.extname(opened).toLowerCase()] ?? 'application/octet-stream' };
 }
 
 function openFailure(error) {
@@ -133,7 +154,19 @@ function openFailure(error) {
   return { status: 404, text: 'not found' };
 }
 
+// How many Host lines the request has: node keeps only the first of several in request.headers.
+function hostLines(request) {
+  let count = 0;
+  for (let i = 0; i < request.rawHeaders.length; i += 2) if (request.rawHeaders[i].toLowerCase() === 'host') count += 1;
+  return count;
+}
+
 async function answer(request, response) {
+  // Two Host lines are a malformed request, and two names of which only one was checked.
+  if (hostLines(request) > 1) {
+    answerError(request, response, 400, 'bad request: more than one Host');
+    return;
+  }
   if (!hostAllowed(request.headers.host)) {
     answerError(request, response, 403, `this server answers only 127.0.0.1, localhost or [::1] at port ${server.address().port}`);
     return;

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -46,6 +47,13 @@ before(() => {
   fs.symlinkSync('loop', path.join(site, 'loop'));
   // A FIFO nobody writes: opening it for reading must not hold the server.
   execFileSync('mkfifo', [path.join(site, 'fifo.html')]);
+  // For the swap race: a served folder and, beside it in the site, a link to a folder outside
+  // with a file of the same name.
+  fs.mkdirSync(path.join(site, 'swapped'));
+  fs.writeFileSync(path.join(site, 'swapped', 'file.txt'), 'inside\n');
+  fs.mkdirSync(path.join(work, 'elsewhere'));
+  fs.writeFileSync(path.join(work, 'elsewhere', 'file.txt'), 'outside\n');
+  fs.symlinkSync('../elsewhere', path.join(site, 'swapped-link'));
 });
 
 // Also when the run is cut short: no server or folder of this file outlives it.
@@ -162,6 +170,101 @@ test('nothing outside the folder, no dotfiles, no devices, FIFOs or folders as f
   }
   // Still answering after all of them, the FIFO included.
   assert.equal((await get(server.port, '/')).status, 200);
+});
+
+test('two Host lines are a bad request, even when the first is good', async () => {
+  const server = await startServer();
+  const good = `127.0.0.1:${server.port}`;
+  for (const hosts of [[good, good], [good, 'evil.example'], ['evil.example', good], [good, `localhost:${server.port}`]]) {
+    const lines = hosts.map((host, i) => `${i ? 'host' : 'Host'}: ${host}\r\n`).join('');
+    const answer = await rawRequest(server.port, `GET /index.html HTTP/1.1\r\n${lines}Connection: close\r\n\r\n`);
+    assert.equal(answer.status, 400, hosts.join(', '));
+    assert.doesNotMatch(answer.body.toString(), /index/, hosts.join(', '));
+  }
+});
+
+// Swaps two names in a loop with renameat2(RENAME_EXCHANGE), as fast as it can, until its standard
+// input closes; prints "ready", then at the end the number of swaps (or "unsupported").
+const swapper = `
+import ctypes, sys, threading
+libc = ctypes.CDLL(None, use_errno=True)
+a, b = sys.argv[1].encode(), sys.argv[2].encode()
+AT_FDCWD, RENAME_EXCHANGE = -100, 2
+if libc.renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) != 0:
+    print('unsupported', flush=True)
+    sys.exit(0)
+stop = threading.Event()
+threading.Thread(target=lambda: (sys.stdin.read(), stop.set()), daemon=True).start()
+print('ready', flush=True)
+swaps = 1
+while not stop.is_set():
+    if libc.renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) != 0:
+        sys.exit('renameat2: errno %d' % ctypes.get_errno())
+    swaps += 1
+print(swaps, flush=True)
+`;
+
+// The race of a folder on the path swapped for a link to a folder outside, between the server's
+// check of the path and its open: bounded by a count of requests and by time, whichever comes
+// first. BALLS_RACE_REQUESTS sets the count (20 000 by default).
+test('a folder swapped for a link to outside while files are opened: nothing from outside is served', async (t) => {
+  const server = await startServer();
+  const requests = Number(process.env.BALLS_RACE_REQUESTS ?? 20000);
+  const seconds = 120;
+  const swap = spawn('python3', ['-c', swapper, path.join(site, 'swapped'), path.join(site, 'swapped-link')],
+    { stdio: ['pipe', 'pipe', 'inherit'] });
+  let said = '';
+  swap.stdout.on('data', (chunk) => { said += chunk; });
+  const ended = once(swap, 'exit');
+  try {
+    await new Promise((resolve, reject) => {
+      swap.stdout.on('data', () => { if (/^(ready|unsupported)\n/.test(said)) resolve(); });
+      swap.on('exit', (code) => reject(new Error(`the swapper ended with status ${code}: ${said}`)));
+    });
+    if (said.startsWith('unsupported')) {
+      t.skip('this file system cannot exchange two names (renameat2 RENAME_EXCHANGE)');
+      return;
+    }
+    const agent = new http.Agent({ keepAlive: true, maxSockets: 8 });
+    const statuses = { inside: 0, outside: 0, notFound: 0, other: 0 };
+    const deadline = Date.now() + seconds * 1000;
+    let sent = 0;
+    const one = () => new Promise((resolve, reject) => {
+      http.get({ host: '127.0.0.1', port: server.port, path: '/swapped/file.txt', agent }, (response) => {
+        let body = '';
+        response.setEncoding('utf8');
+        response.on('data', (chunk) => { body += chunk; });
+        response.on('end', () => {
+          if (response.statusCode === 404) statuses.notFound += 1;
+          else if (response.statusCode === 200 && body === 'inside\n') statuses.inside += 1;
+          else if (body.includes('outside')) statuses.outside += 1;
+          else statuses.other += 1;
+          resolve();
+        });
+      }).on('error', reject);
+    });
+    await Promise.all(Array.from({ length: 8 }, async () => {
+      while (sent < requests && Date.now() < deadline) {
+        sent += 1;
+        await one();
+      }
+    }));
+    agent.destroy();
+    swap.stdin.end();
+    const [code] = await ended;
+    assert.equal(code, 0, said);
+    const swaps = Number(said.split('\n')[1]);
+    const answered = statuses.inside + statuses.outside + statuses.notFound + statuses.other;
+    console.log(`# ${answered} answers in the swap race (${swaps} swaps): ${JSON.stringify(statuses)}`);
+    assert.equal(statuses.outside, 0, `${statuses.outside} of ${answered} answers came from outside the folder`);
+    assert.equal(statuses.other, 0, JSON.stringify(statuses));
+    // The race was run: the folder was found both in place and swapped out.
+    assert.ok(answered >= Math.min(requests, 1000), `only ${answered} answers within ${seconds} s`);
+    assert.ok(statuses.inside > 0 && statuses.notFound > 0, JSON.stringify(statuses));
+  } finally {
+    swap.stdin.end();
+    swap.kill('SIGKILL');
+  }
 });
 
 test('only the loopback names with its own port are answered', async () => {
