@@ -24,13 +24,17 @@ bool BallPhysics::OnUserCreate() {
 }
 
 bool BallPhysics::OnUserUpdate(float elapsed) {
-  const auto draw = [this](const World& stepped) { drawWorld(stepped, GetDrawTarget()); };
+  return programFrame(world, readFrameInput(*this), elapsed, GetDrawTarget());
+}
+
+bool programFrame(World& world, const FrameInput& input, float elapsed, olc::Sprite& target) {
+  const auto draw = [&target](const World& stepped) { drawWorld(stepped, target); };
 #if defined(BALLS_ONE_THREAD)
   // The browser's form for a page that cannot have threads: the same frame and the same bits,
   // with the sub-steps on this thread.
-  return referenceFrame(world, readFrameInput(*this), elapsed, draw);
+  return referenceFrame(world, input, elapsed, draw);
 #else
-  return stepFrame(world, readFrameInput(*this), elapsed, draw);
+  return stepFrame(world, input, elapsed, draw);
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include "config/build_configuration.hpp"
 #include "engine/pixel_game_engine.hpp"
+#include "sim/frame_input.hpp"
 #include "sim/world.hpp"
 
 // The application: the engine calls OnUserCreate once and OnUserUpdate every frame, on its
@@ -22,6 +23,11 @@ class BallPhysics : public olc::PixelGameEngine {
  private:
   bool startingFieldWanted = true;
 };
+
+// One frame of the program on `world`, as OnUserUpdate runs it: the sub-steps with this frame's
+// input, the world drawn into `target`, then the keyboard step, whose decision it returns (true:
+// go on). For a second world beside the program's own (a replay's) that must get the same bits.
+bool programFrame(World& world, const FrameInput& input, float elapsed, olc::Sprite& target);
 
 // The engine's settings for the configuration, as every run of the application uses them: the
 // screen image one to one, full screen, no vertical synchronisation, whole-multiple scaling; and

@@ -31,6 +31,17 @@ bool& downFlag(olc::RawInput& raw, Control control) { return flagOf(raw, control
 
 bool downFlag(const olc::RawInput& raw, Control control) { return flagOf(raw, control); }
 
+FrameInput readFrameInput(const olc::InputState& state) {
+  FrameInput input;
+  input.mouseX = state.mouseX;
+  input.mouseY = state.mouseY;
+  for (const ControlBinding& binding : controls) {
+    input.*binding.field = buttonState(binding.isKey() ? state.keys[static_cast<std::size_t>(binding.key)]
+                                                       : state.buttons[binding.mouseButton]);
+  }
+  return input;
+}
+
 FrameInput readFrameInput(const olc::PixelGameEngine& engine) {
   FrameInput input;
   input.mouseX = engine.GetMouseX();

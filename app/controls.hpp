@@ -75,3 +75,5 @@ bool downFlag(const olc::RawInput& raw, Control control);
 
 // What the simulation reads of the engine's input states in the current frame.
 FrameInput readFrameInput(const olc::PixelGameEngine& engine);
+// The same of input states sampled outside an engine (a replay's), as the engine samples them.
+FrameInput readFrameInput(const olc::InputState& input);

@@ -50,6 +50,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       const std::optional<std::uint64_t> frames = exactNumber<std::uint64_t>(value);
       if (!frames) return optionText(flag, value) + " is not a frame count (a whole number from 0)";
       options.frames = *frames;
+      options.framesGiven = true;
     } else if (flag == "--elapsed") {
       const std::optional<float> seconds = exactNumber<float>(value);
       if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0f) {

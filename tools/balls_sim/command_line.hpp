@@ -32,6 +32,8 @@ inline constexpr bool movieWriterBuilt = false;
 struct SimOptions {
   BuildConfiguration configuration = configurationA;
   std::uint64_t frames = defaultFrameCount;
+  // Whether --frames was given: a replay's header names the frames to run otherwise.
+  bool framesGiven = false;
   float elapsed = defaultElapsedSeconds;
   std::optional<std::string> scriptPath;
   std::optional<std::string> dumpPath;

@@ -201,6 +201,11 @@ ScriptParse parseScript(std::string_view text, std::string_view fileName) {
     return ScriptError{std::string(fileName), lines.lineNumber(), std::move(message)};
   };
   while (const std::optional<std::string_view> line = lines.next()) {
+    if (lines.lineNumber() == 1) {
+      ReplayHeaderRead header = readReplayHeader(*line);
+      if (auto* problem = std::get_if<std::string>(&header)) return refuse(std::move(*problem));
+      if (const auto* read = std::get_if<ReplayHeader>(&header)) script.header = *read;
+    }
     const std::vector<std::string_view> fields = fieldsWithoutComment(*line);
     if (fields.empty()) continue;
     EventParse read = readEvent(fields, lines.lineNumber());
@@ -212,27 +217,38 @@ ScriptParse parseScript(std::string_view text, std::string_view fileName) {
   return script;
 }
 
+void appendEventLine(std::string& text, const ScriptEvent& event) {
+  std::array<char, 24> frame{};
+  const auto [frameEnd, frameError] = std::to_chars(frame.data(), frame.data() + frame.size(), event.frame);
+  (void)frameError;  // 24 characters hold every 64-bit number
+  text.append(frame.data(), frameEnd);
+  switch (event.kind) {
+    case EventKind::move:
+      text += " move ";
+      text += std::to_string(event.x);
+      text += ' ';
+      text += std::to_string(event.y);
+      break;
+    case EventKind::press:
+    case EventKind::release:
+      text += event.kind == EventKind::press ? " press " : " release ";
+      text += bindingOf(event.control).name;
+      break;
+    case EventKind::elapsed: {
+      std::array<char, 32> seconds{};
+      const int length = std::snprintf(seconds.data(), seconds.size(), "%.9g", static_cast<double>(event.elapsed));
+      text += " elapsed ";
+      text.append(seconds.data(), static_cast<std::size_t>(length));
+      break;
+    }
+  }
+  text += '\n';
+}
+
 std::string formatScript(const InputScript& script) {
   std::string text;
-  for (const ScriptEvent& event : script.events) {
-    text += std::to_string(event.frame);
-    switch (event.kind) {
-      case EventKind::move: text += " move " + std::to_string(event.x) + " " + std::to_string(event.y); break;
-      case EventKind::press:
-      case EventKind::release:
-        text += event.kind == EventKind::press ? " press " : " release ";
-        text += bindingOf(event.control).name;
-        break;
-      case EventKind::elapsed: {
-        std::array<char, 32> seconds{};
-        const int length = std::snprintf(seconds.data(), seconds.size(), "%.9g", static_cast<double>(event.elapsed));
-        text += " elapsed ";
-        text.append(seconds.data(), static_cast<std::size_t>(length));
-        break;
-      }
-    }
-    text += '\n';
-  }
+  if (script.header) text += formatReplayHeader(*script.header) + "\n";
+  for (const ScriptEvent& event : script.events) appendEventLine(text, event);
   return text;
 }
 

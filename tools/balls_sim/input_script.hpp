@@ -9,6 +9,7 @@
 
 #include "app/controls.hpp"
 #include "engine/platform.hpp"
+#include "tools/balls_sim/replay_header.hpp"
 
 // An input script: what the mouse and the keys do, frame by frame, for a headless run. Frames
 // count from 0, the first OnUserUpdate. One event a line:
@@ -17,7 +18,8 @@
 //   F release C        control C goes up in frame F; a key (not a mouse button) may go down
 //                      and up in one frame, a tap that frame reports as pressed and released
 //   F elapsed S        the elapsed time handed to OnUserUpdate is S seconds from frame F on
-// `#` starts a comment; blank lines are allowed. The script only says which controls are down
+// `#` starts a comment; blank lines are allowed. A first line that starts "# balls replay:" is a
+// replay's header (tools/balls_sim/replay_header.hpp) and must be one. The script only says which controls are down
 // in which frame; the engine's own input sampling turns that into bPressed, bHeld and bReleased.
 
 // The longest elapsed time a frame may be handed, from the command line or a script: the
@@ -43,9 +45,11 @@ struct ScriptEvent {
   std::int64_t line = 0;  // where it was written, counting from 1
 };
 
-// The events in the order written, which is also frame order (frames never go backwards).
+// The events in the order written, which is also frame order (frames never go backwards), and
+// the header of a recorded session.
 struct InputScript {
   std::vector<ScriptEvent> events;
+  std::optional<ReplayHeader> header;
 };
 
 struct ScriptError {
@@ -65,9 +69,12 @@ using ScriptParse = std::variant<InputScript, ScriptError>;
 // click). A UTF-8 byte-order mark at the start is skipped.
 ScriptParse parseScript(std::string_view text, std::string_view fileName);
 
-// The script as text, one event a line, that parseScript reads back to the same events (times
-// with nine significant digits keep their bits). For tools that make scripts of their own.
+// The script as text, its header (if any) and one event a line, that parseScript reads back to the
+// same script (times with nine significant digits keep their bits). For tools that make scripts
+// of their own.
 std::string formatScript(const InputScript& script);
+// One event's line, with its newline, appended to `text`.
+void appendEventLine(std::string& text, const ScriptEvent& event);
 
 // Plays a script forward: the platform's sample of each frame. Asking for an earlier frame than
 // the last one starts again from the beginning, so any order is correct and the usual one, frame

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/ball_physics.hpp"
+#include "sim/world_hash.hpp"
 #include "tools/balls_sim/command_line.hpp"
 #include "tools/balls_sim/input_script.hpp"
 #include "tools/balls_sim/interruption.hpp"
@@ -213,8 +214,26 @@ bool anOutputIsStandardOutput(const Outputs& outputs) {
   return false;
 }
 
-void simulate(const SimOptions& options) {
-  const InputScript script = loadScript(options);
+// The options of the run once the script is read: a replay's header names its configuration,
+// which must be the one asked for, and the frames to run unless --frames says otherwise.
+SimOptions forScript(SimOptions options, const InputScript& script) {
+  if (!script.header) return options;
+  if (script.header->configuration != options.configuration.name) {
+    const std::string recorded(1, script.header->configuration);
+    throw SimError(ExitStatus::usageError,
+                   ScriptError{*options.scriptPath, 1,
+                               "a replay of configuration " + recorded + ", which --config " +
+                                   std::string(1, options.configuration.name) +
+                                   " cannot run (the same inputs give another world): run it with --config " + recorded}
+                       .describe());
+  }
+  if (!options.framesGiven) options.frames = script.header->frames;
+  return options;
+}
+
+void simulate(const SimOptions& askedFor) {
+  const InputScript script = loadScript(askedFor);
+  const SimOptions options = forScript(askedFor, script);
   Outputs outputs;
   openOutputs(options, outputs);
 
@@ -227,7 +246,9 @@ void simulate(const SimOptions& options) {
   if (options.scriptPath) reportUnusedEvents(script, *options.scriptPath, app.world.profile.frames);
   writeOutputs(app, outputs, recording);
   std::ostream& summary = anOutputIsStandardOutput(outputs) ? std::cerr : std::cout;
-  summary << formatRunSummary(app, options.contactMethod, peakMemoryKiB()) << std::flush;
+  summary << formatRunSummary(app, options.contactMethod, peakMemoryKiB());
+  if (script.header) summary << formatReplayCheck(*script.header, app.world.profile.frames, hashWorld(app.world));
+  summary << std::flush;
   if (!summary) throw fileError("the summary could not be written");
 }
 

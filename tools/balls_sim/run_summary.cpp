@@ -38,14 +38,25 @@ std::string formatRunSummary(const BallPhysics& app, ContactMethod method, std::
   text += "\nmean per frame, drawing: " + millisecondsPerFrame(profile.drawNanoseconds, profile.frames);
   text += "\nmean per frame, whole frame: " + millisecondsPerFrame(profile.frameNanoseconds, profile.frames);
   text += "\npeak memory: " + std::to_string(peakMemoryKiB) + " KiB";
-  std::array<char, 17> hash{};
-  std::snprintf(hash.data(), hash.size(), "%016llx", static_cast<unsigned long long>(hashWorld(app.world)));
   text += "\nworld hash: ";
-  text += hash.data();
+  text += formatWorldHash(hashWorld(app.world));
   text += "\nmultiply-add: ";
   text += multiplyAddIsFused() ? "fused, which changes the simulation's bits" : "rounded twice";
   text += '\n';
   return text;
+}
+
+std::string formatReplayCheck(const ReplayHeader& header, std::uint64_t framesRun, std::uint64_t worldHash) {
+  std::string line = "replay world hash: " + formatWorldHash(header.worldHash) + " after " +
+                     std::to_string(header.frames) + " frames, ";
+  if (framesRun != header.frames) {
+    line += "not compared: this run ran " + std::to_string(framesRun) + " frames";
+  } else if (worldHash == header.worldHash) {
+    line += "the same";
+  } else {
+    line += "DIFFERENT from this run's";
+  }
+  return line + "\n";
 }
 
 std::string progressLine(std::uint64_t framesDone, std::uint64_t framesTotal) {
