@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr const char* events = "0 elapsed 0.02\n2 press x\n2 release x\n5 move 580 500\n5 press left\n20 release left\n";
+constexpr const char* events =
+    "0 elapsed 0.02\n2 press x\n2 release x\n5 move 580 500\n5 press left\n20 release left\n";
 
 std::uint64_t hashAfter(std::uint64_t frames) {
   ScriptParse parsed = parseScript(events, "events");
@@ -62,8 +63,7 @@ TEST(BallsSimReplay, FramesGivenOnTheCommandLineWinAndTheHashIsNotCompared) {
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(lineStarting(run.out, "frames run:"), "frames run: 12");
   EXPECT_EQ(lineStarting(run.out, "world hash:"), "world hash: " + formatWorldHash(hashAfter(12)));
-  EXPECT_NE(lineStarting(run.out, "replay world hash:").find("not compared: this run ran 12 frames"),
-            std::string::npos)
+  EXPECT_NE(lineStarting(run.out, "replay world hash:").find("not compared: this run ran 12 frames"), std::string::npos)
       << run.out;
   // The events after frame 11 are reported as unused, as for any script.
   EXPECT_NE(run.err.find("after the last frame run"), std::string::npos) << run.err;
@@ -72,8 +72,7 @@ TEST(BallsSimReplay, FramesGivenOnTheCommandLineWinAndTheHashIsNotCompared) {
 TEST(BallsSimReplay, AReplayOfAnotherConfigurationIsRefused) {
   TempFolder folder;
   writeFile(folder.file("r.script"), replayText('B', 40, 0));
-  const ToolRun run =
-      runTool({"--config", "C", "--script", "r.script", "--dump", "end.csv"}, folder.path.string());
+  const ToolRun run = runTool({"--config", "C", "--script", "r.script", "--dump", "end.csv"}, folder.path.string());
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_NE(run.err.find("r.script:1: a replay of configuration B, which --config C cannot run"), std::string::npos)
       << run.err;

@@ -23,8 +23,8 @@ TEST(ReplayHeader, IsWrittenInItsFixedFormAndReadBack) {
 }
 
 TEST(ReplayHeader, OtherCommentsAreNoHeader) {
-  for (const char* line : {"# a comment", "#balls replay: configuration B, 1 frames, world hash 0123456789abcdef", "",
-                           "0 press x"}) {
+  for (const char* line :
+       {"# a comment", "#balls replay: configuration B, 1 frames, world hash 0123456789abcdef", "", "0 press x"}) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(readReplayHeader(line))) << line;
   }
 }

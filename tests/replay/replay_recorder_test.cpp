@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -11,6 +10,7 @@
 #include "app/ball_physics.hpp"
 #include "engine/frame_clock.hpp"
 #include "scene/starting_field.hpp"
+#include "sim/bit_pieces.hpp"
 #include "sim/world_hash.hpp"
 #include "tests/support/world_run.hpp"
 #include "tools/balls_sim/command_line.hpp"
@@ -80,7 +80,7 @@ void expectTheSameFramesReadBack(const BuildConfiguration& configuration, const 
   ASSERT_EQ(readBack.size(), liveFrames.size());
   for (std::size_t i = 0; i < liveFrames.size(); ++i) {
     EXPECT_EQ(readBack[i].input, liveFrames[i].input) << "frame " << i << " of\n" << text;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(readBack[i].elapsed), std::bit_cast<std::uint32_t>(liveFrames[i].elapsed))
+    EXPECT_EQ(bitCast<std::uint32_t>(readBack[i].elapsed), bitCast<std::uint32_t>(liveFrames[i].elapsed))
         << "frame " << i << ": " << readBack[i].elapsed << " against " << liveFrames[i].elapsed;
   }
 }
@@ -107,10 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {{{key(Key::X, true), key(Key::X, false), key(Key::X, true), key(Key::X, false)}}, {}}},
         PageSession{"HeldKeyLetGoAndPressedAgainBetweenTwoFrames",
                     {{{key(Key::SPACE, true)}}, {}, {{key(Key::SPACE, false), key(Key::SPACE, true)}}, {}}},
-        PageSession{"HeldKeyLetGoPressedAndLetGoAgain",
-                    {{{key(Key::SPACE, true)}},
-                     {{key(Key::SPACE, false), key(Key::SPACE, true), key(Key::SPACE, false)}},
-                     {}}},
+        PageSession{
+            "HeldKeyLetGoPressedAndLetGoAgain",
+            {{{key(Key::SPACE, true)}}, {{key(Key::SPACE, false), key(Key::SPACE, true), key(Key::SPACE, false)}}, {}}},
         PageSession{"KeyDownUpDownBetweenTwoFrames",
                     {{{key(Key::X, true), key(Key::X, false), key(Key::X, true)}}, {}, {{key(Key::X, false)}}}},
         PageSession{"ButtonsHeldAcrossFrames",
@@ -122,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A click too short for a frame: no frame sees it, and the replay has nothing of it.
         PageSession{"ButtonClickBetweenTwoFrames", {{{button(0, true), button(0, false)}}, {}}},
         // A touch is the left button on the page: the same raw input.
-        PageSession{"TouchAsTheLeftButton", {{{pointer(580, 330), button(0, true)}}, {{pointer(600, 340)}}, {{button(0, false)}}}},
+        PageSession{"TouchAsTheLeftButton",
+                    {{{pointer(580, 330), button(0, true)}}, {{pointer(600, 340)}}, {{button(0, false)}}}},
         PageSession{"PointerOutsideTheImage",
                     {{{pointer(-40, 5000)}}, {{pointer(1159, 659)}}, {{pointer(2000000000, -2000000000)}}}},
         // Pressed in one frame and released in the next, and ESC in the last.
@@ -132,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {{key(Key::SPACE, false), button(1, true)}},
                      {{button(1, false)}},
                      {{key(Key::ESCAPE, true)}}}},
-        PageSession{"TimesOfAnyBits",
-                    {PageFrame{{}, 0.0f}, PageFrame{{}, 0.1f}, PageFrame{{}, 1.0e-7f}, PageFrame{{}, 0.016666668f},
-                     PageFrame{{}, 0.016666666f}, PageFrame{{}, std::bit_cast<float>(std::uint32_t{0x3c888889})},
-                     PageFrame{{}, olc::FrameClock::bounded(olc::FrameClock::Seconds(0.0173))},
-                     PageFrame{{}, 1.0f / 60.0f}}}),
+        PageSession{
+            "TimesOfAnyBits",
+            {PageFrame{{}, 0.0f}, PageFrame{{}, 0.1f}, PageFrame{{}, 1.0e-7f}, PageFrame{{}, 0.016666668f},
+             PageFrame{{}, 0.016666666f}, PageFrame{{}, bitCast<float>(std::uint32_t{0x3c888889})},
+             PageFrame{{}, olc::FrameClock::bounded(olc::FrameClock::Seconds(0.0173))}, PageFrame{{}, 1.0f / 60.0f}}}),
     [](const testing::TestParamInfo<PageSession>& session) { return std::string(session.param.name); });
 
 // A long session of every kind of change in any mix, as a person could make them on a page.
@@ -152,12 +152,13 @@ TEST(RecordedSession, AnyMixOfPageInputReadsBackFrameByFrame) {
         case 0: frame.before.push_back(key(keys[random() % 4], chance(50))); break;
         case 1: frame.before.push_back(button(random() % 3, chance(50))); break;
         default:
-          frame.before.push_back(pointer(static_cast<std::int32_t>(random() % 1300) - 70,
-                                         static_cast<std::int32_t>(random() % 800) - 70));
+          frame.before.push_back(
+              pointer(static_cast<std::int32_t>(random() % 1300) - 70, static_cast<std::int32_t>(random() % 800) - 70));
       }
     }
-    frame.elapsed = chance(70) ? olc::FrameClock::bounded(olc::FrameClock::Seconds(static_cast<double>(random() % 120000) * 1.0e-6))
-                               : frame.elapsed;
+    frame.elapsed =
+        chance(70) ? olc::FrameClock::bounded(olc::FrameClock::Seconds(static_cast<double>(random() % 120000) * 1.0e-6))
+                   : frame.elapsed;
   }
   expectTheSameFramesReadBack(configurationC, samplesOf(frames));
 }

@@ -1,9 +1,9 @@
 #include "tools/replay/replay_recorder.hpp"
 
 #include <array>
-#include <bit>
 
 #include "app/controls.hpp"
+#include "sim/bit_pieces.hpp"
 #include "sim/world_hash.hpp"
 #include "tools/balls_sim/replay_header.hpp"
 
@@ -80,7 +80,7 @@ void ReplayRecorder::recordFrame(const FrameInput& input, float elapsed, const W
   if (stopped()) return;
   const std::uint64_t frame = framesRecorded;
   frameLines.clear();
-  if (!previousElapsed || std::bit_cast<std::uint32_t>(*previousElapsed) != std::bit_cast<std::uint32_t>(elapsed)) {
+  if (!previousElapsed || bitCast<std::uint32_t>(*previousElapsed) != bitCast<std::uint32_t>(elapsed)) {
     ScriptEvent time;
     time.frame = frame;
     time.kind = EventKind::elapsed;
