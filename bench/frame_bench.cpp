@@ -167,8 +167,6 @@ int main(int argc, char** argv) {
   int limitRounds = 7;
   bool limitOnly = false;
   bool settledFramesOnly = false;
-  bool placementsOnly = false;
-  std::string placementConfigurations = "ABCD";
   bool timelineOnly = false;
   std::vector<char*> passOn;
   for (int i = 0; i < argc; ++i) {
@@ -185,11 +183,6 @@ int main(int argc, char** argv) {
       limitOnly = true;
     } else if (argument == "--settled-frames") {
       settledFramesOnly = true;
-    } else if (argument == "--placements-only") {
-      placementsOnly = true;
-    } else if (argument.rfind("--placements-only=", 0) == 0) {
-      placementsOnly = true;
-      placementConfigurations = argument.substr(18);
     } else if (argument == "--response-timeline") {
       timelineOnly = true;
     } else if (argument == "--response-wait=yield") {
@@ -208,10 +201,6 @@ int main(int argc, char** argv) {
 
   if (settledFramesOnly) {
     printSettledFrames(stdout);
-    return 0;
-  }
-  if (placementsOnly) {
-    measurePlacements(limitRounds, placementConfigurations, stdout);
     return 0;
   }
   if (timelineOnly) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -15,7 +14,6 @@
 #include "sim/contact_pass.hpp"
 #include "sim/reference_step.hpp"
 #include "sim/response_pass.hpp"
-#include "sim/worker_placement.hpp"
 
 namespace {
 
@@ -41,25 +39,18 @@ struct FrameRound {
   double contactMs = 0;
   double responseMs = 0;
   double retestedBalls = 0;
-  double seatedShare = 0;  // of the sub-steps, those whose contact worker was started on its seat
-  double sharedShare = 0;  // of those, the ones that found the seat's core shared
 };
 
 // Frames of the program's own update, each from the same world, after one frame that grows the
-// scratch storage and builds the neighbour lists. `seat`, where given, is what the contact
-// worker's placement learnt in the rounds before, and gets what it learns in these frames: as in
-// one long run of the program.
-FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchWorld& world,
-                           ContactWorkerSeat* seat = nullptr) {
+// scratch storage and builds the neighbour lists.
+FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchWorld& world) {
   BallPhysics app(configuration);
-  if (seat != nullptr) app.world.contactSeat = *seat;
   constructEngine(app, configuration);
   app.world.ballList = world.balls;
   app.world.timeScale = world.timeScale;
   app.OnUserUpdate(frameTime);
   app.world.profile = FrameProfile{};
   const std::uint64_t retestedBefore = app.world.scratch.contacts.neighbours.mispredictedBalls;
-  const ContactWorkerSeat seatBefore = app.world.contactSeat;
   for (int frame = 0; frame < framesPerRound; ++frame) {
     app.world.ballList = world.balls;
     app.world.timeScale = world.timeScale;
@@ -68,31 +59,9 @@ FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchW
   const FrameProfile& profile = app.world.profile;
   const auto frames = static_cast<double>(profile.frames);
   const auto retested = static_cast<double>(app.world.scratch.contacts.neighbours.mispredictedBalls - retestedBefore);
-  const auto seated = static_cast<double>(app.world.contactSeat.seatedSubSteps - seatBefore.seatedSubSteps);
-  const auto shared = static_cast<double>(app.world.contactSeat.sharedCores - seatBefore.sharedCores);
-  if (seat != nullptr) *seat = app.world.contactSeat;
-  return {milliseconds(profile.frameNanoseconds) / frames,
-          milliseconds(profile.motionNanoseconds) / frames,
-          milliseconds(profile.contactNanoseconds) / frames,
-          milliseconds(profile.responseNanoseconds) / frames,
-          retested / static_cast<double>(profile.subSteps),
-          seated / static_cast<double>(profile.subSteps),
-          seated > 0 ? shared / seated : 0.0};
-}
-
-const char* placementName(ContactWorkerPlacement placement) {
-  switch (placement) {
-    case ContactWorkerPlacement::scheduler: return "left to the scheduler";
-    case ContactWorkerPlacement::oneCore: return "kept on one core";
-    case ContactWorkerPlacement::idleCore: return "on a core of its own";
-  }
-  return "";
-}
-
-// The placement the limit table sets beside the one in use.
-ContactWorkerPlacement otherPlacement() {
-  return contactWorkerPlacement() == ContactWorkerPlacement::scheduler ? ContactWorkerPlacement::idleCore
-                                                                       : ContactWorkerPlacement::scheduler;
+  return {milliseconds(profile.frameNanoseconds) / frames, milliseconds(profile.motionNanoseconds) / frames,
+          milliseconds(profile.contactNanoseconds) / frames, milliseconds(profile.responseNanoseconds) / frames,
+          retested / static_cast<double>(profile.subSteps)};
 }
 
 struct WarmRound {
@@ -213,16 +182,10 @@ void printCell(std::FILE* out, const Spread& s, const char* format) {
 
 LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds) {
   std::vector<double> floors, frames, motions, inFrame, warm, inOrder, workers, retested, frameRatios, boundRatios, fs,
-      kernels, kernelRatios, otherFrames, otherContact;
+      kernels, kernelRatios;
   for (int round = 0; round < rounds; ++round) {
     const FrameRound empty = sixWorkerFrames(configuration, benchWorld(configuration, WorldKind::empty));
     const FrameRound full = sixWorkerFrames(configuration, benchWorld(configuration, kind));
-    const ContactWorkerPlacement placement = contactWorkerPlacement();
-    setContactWorkerPlacement(otherPlacement());
-    const FrameRound other = sixWorkerFrames(configuration, benchWorld(configuration, kind));
-    setContactWorkerPlacement(placement);
-    otherFrames.push_back(other.frameMs);
-    otherContact.push_back(other.contactMs);
     const WarmRound passes = warmPasses(configuration, benchWorld(configuration, kind));
     floors.push_back(empty.frameMs);
     frames.push_back(full.frameMs);
@@ -239,10 +202,10 @@ LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kin
     kernels.push_back(passes.kernelMs);
     kernelRatios.push_back(passes.kernelContactMs / passes.kernelMs);
   }
-  LimitFigures figures{spreadOf(floors),  spreadOf(frames),   spreadOf(otherFrames), spreadOf(otherContact),
-                       spreadOf(motions), spreadOf(inFrame),  spreadOf(warm),        spreadOf(inOrder),
-                       spreadOf(workers), spreadOf(retested), spreadOf(frameRatios), spreadOf(boundRatios),
-                       spreadOf(fs),      spreadOf(kernels),  spreadOf(kernelRatios)};
+  LimitFigures figures{spreadOf(floors),      spreadOf(frames),      spreadOf(motions), spreadOf(inFrame),
+                       spreadOf(warm),        spreadOf(inOrder),     spreadOf(workers), spreadOf(retested),
+                       spreadOf(frameRatios), spreadOf(boundRatios), spreadOf(fs),      spreadOf(kernels),
+                       spreadOf(kernelRatios)};
   limitResults[{configuration.name, kind}] = figures;
   return figures;
 }
@@ -277,12 +240,10 @@ void printLimitTable(std::FILE* out) {
   if (limitResults.empty()) return;
   std::fprintf(
       out,
-      "| conf. | world | F | warm contact / one-by-one kernel | one-by-one kernel | floor ms | frame ms | frame, "
-      "contact worker %s | in-frame contact there | motion | in-frame contact | warm contact | in-frame / warm | "
-      "response in index order, 1 thread | response, 4 workers, above the empty world's | balls tested again / pass | "
-      "frame / floor | sum of bounds / floor |\n",
-      placementName(otherPlacement()));
-  std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+      "| conf. | world | F | warm contact / one-by-one kernel | one-by-one kernel | floor ms | frame ms | motion | "
+      "in-frame contact | warm contact | in-frame / warm | response in index order, 1 thread | response, 4 workers, "
+      "above the empty world's | balls tested again / pass | frame / floor | sum of bounds / floor |\n");
+  std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   const auto cell = [out](const Spread& s, const char* format) { printCell(out, s, format); };
   for (const auto& [key, f] : limitResults) {
     std::fprintf(out, "| %c | %s |", key.first, worldName(key.second));
@@ -291,8 +252,6 @@ void printLimitTable(std::FILE* out) {
     cell(f.oneByOneKernelMs, "%.2f");
     cell(f.floorMs, "%.2f");
     cell(f.frameMs, "%.2f");
-    cell(f.frameOtherPlacementMs, "%.2f");
-    cell(f.inFrameContactOtherPlacementMs, "%.2f");
     cell(f.motionMs, "%.2f");
     cell(f.inFrameContactMs, "%.2f");
     cell(f.warmContactMs, "%.2f");
@@ -304,45 +263,4 @@ void printLimitTable(std::FILE* out) {
     cell(f.boundsOverFloor, "%.2f");
     std::fprintf(out, "\n");
   }
-}
-
-void measurePlacements(int rounds, const std::string& configurations, std::FILE* out) {
-  constexpr ContactWorkerPlacement placements[] = {ContactWorkerPlacement::scheduler, ContactWorkerPlacement::oneCore,
-                                                   ContactWorkerPlacement::idleCore};
-  constexpr std::size_t count = std::size(placements);
-  const ContactWorkerPlacement inUse = contactWorkerPlacement();
-  std::fprintf(out,
-               "| conf. | world | contact worker | frame ms | frame / left to the scheduler's, same round | in-frame "
-               "contact ms | response ms | sub-steps seated, %% | seated ones that found the core shared, %% |\n");
-  std::fprintf(out, "|---|---|---|---:|---:|---:|---:|---:|---:|\n");
-  for (const BuildConfiguration& configuration : allConfigurations) {
-    if (configurations.find(configuration.name) == std::string::npos) continue;
-    const WorldKind kind = WorldKind::settled;
-    std::vector<double> frames[count], ratios[count], contacts[count], responses[count], seated[count], shared[count];
-    ContactWorkerSeat seats[count];
-    for (int round = 0; round < rounds; ++round) {
-      for (std::size_t p = 0; p < count; ++p) {
-        setContactWorkerPlacement(placements[p]);
-        const FrameRound r = sixWorkerFrames(configuration, benchWorld(configuration, kind), &seats[p]);
-        frames[p].push_back(r.frameMs);
-        ratios[p].push_back(r.frameMs / frames[0].back());
-        contacts[p].push_back(r.contactMs);
-        responses[p].push_back(r.responseMs);
-        seated[p].push_back(r.seatedShare * 100.0);
-        shared[p].push_back(r.sharedShare * 100.0);
-      }
-    }
-    for (std::size_t p = 0; p < count; ++p) {
-      std::fprintf(out, "| %c | %s | %s |", configuration.name, worldName(kind), placementName(placements[p]));
-      printCell(out, spreadOf(frames[p]), "%.2f");
-      printCell(out, spreadOf(ratios[p]), "%.3f");
-      printCell(out, spreadOf(contacts[p]), "%.2f");
-      printCell(out, spreadOf(responses[p]), "%.2f");
-      printCell(out, spreadOf(seated[p]), "%.0f");
-      printCell(out, spreadOf(shared[p]), "%.0f");
-      std::fprintf(out, "\n");
-    }
-    std::fflush(out);
-  }
-  setContactWorkerPlacement(inUse);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 #include "bench/bench_states.hpp"
 #include "config/build_configuration.hpp"
@@ -17,13 +16,8 @@ struct Spread {
 };
 
 struct LimitFigures {
-  Spread floorMs;  // a frame of the empty world: six thread starts and joins per sub-step
-  Spread frameMs;  // a frame of this world, six workers per sub-step
-  // The same frames with the contact worker placed the other way (on a core of its own, or left to
-  // the scheduler when that is the placement in use), and the contact worker's own time in them:
-  // what the placement changes, from the same rounds.
-  Spread frameOtherPlacementMs;
-  Spread inFrameContactOtherPlacementMs;
+  Spread floorMs;            // a frame of the empty world: six thread starts and joins per sub-step
+  Spread frameMs;            // a frame of this world, six workers per sub-step
   Spread motionMs;           // the integration worker's own time, per frame
   Spread inFrameContactMs;   // the contact worker's own time in those frames, after its wait for the motion
   Spread warmContactMs;      // the same passes run again at once on one thread, on a copy of the same state
@@ -57,10 +51,3 @@ void printSettledFrames(std::FILE* out);
 
 // Measures every configuration on the settled pile and on the pile with heavy balls.
 void measureLimits(int rounds);
-
-// Every placement of the contact worker on the settled pile of the configurations named (e.g.
-// "ABCD"), made one after the other in each of `rounds` rounds, as a table: the frame, the
-// frame against the scheduler's in the same round, the contact worker's own time, and how often
-// the idle-core placement started it on its seat and found that core shared. Each placement keeps
-// what it learnt from one round to the next.
-void measurePlacements(int rounds, const std::string& configurations, std::FILE* out);

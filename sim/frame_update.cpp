@@ -7,7 +7,6 @@
 #include "sim/contact_pass.hpp"
 #include "sim/integration_pass.hpp"
 #include "sim/response_order.hpp"
-#include "sim/worker_placement.hpp"
 #include "sim/worker_thread.hpp"
 
 std::array<std::int32_t, responseWorkerCount> chunkCounts(std::int32_t pairCount) {
@@ -34,31 +33,22 @@ void subStep(World& world, const FrameInput& input, float elapsed) {
     // (motion and mouse) is over, so that no ball is touched by both, without paying for two
     // thread starts in a row.
     std::atomic<bool> motionDone{false};
-    const int engineCore = currentCore();
-    seatSubStep(world.contactSeat, engineCore);
     WorkerThread integrationWorker = startWorker([&world, &input, elapsed, &motionDone, &motionTime] {
       const auto start = ProfileClock::now();
       integrationPass(world, input, elapsed);
       motionTime = nanosecondsSince(start);
       motionDone.store(true, std::memory_order_release);
     });
-    WorkerThread contactWorker;
-    {
-      ContactWorkerSeating seating(world.contactSeat);
-      contactWorker = startWorker([&world, &pairList, &motionDone, &contactTime] {
-        placeContactWorker(world.contactSeat);
-        // The motion takes microseconds: poll for its end, yielding so that on a busy machine the
-        // integration worker can run, rather than sleep and wait for a wake-up call.
-        while (!motionDone.load(std::memory_order_acquire)) yieldCore();
-        const auto start = ProfileClock::now();
-        contactPass(world, pairList);
-        contactTime = nanosecondsSince(start);
-        contactWorkerDone(world.contactSeat);
-      });
-    }
+    WorkerThread contactWorker = startWorker([&world, &pairList, &motionDone, &contactTime] {
+      // The motion takes microseconds: poll for its end, yielding so that on a busy machine the
+      // integration worker can run, rather than sleep and wait for a wake-up call.
+      while (!motionDone.load(std::memory_order_acquire)) yieldCore();
+      const auto start = ProfileClock::now();
+      contactPass(world, pairList);
+      contactTime = nanosecondsSince(start);
+    });
     contactWorker.join();
     contactJoined = ProfileClock::now();
-    contactSubStepDone(world.contactSeat, engineCore);
     integrationWorker.join();
   }
   ResponseSubStepTimes* const times =

@@ -17,12 +17,6 @@ void subStep(World& world, const FrameInput& input, float elapsed);
 // keyboard step, whose decision it returns (true: go on).
 template <class Draw = NoDrawing>
 bool stepFrame(World& world, const FrameInput& input, float elapsed, Draw&& draw = {}) {
-  // The contact worker's placement may leave a core to the contact workers while the sub-steps
-  // run; the engine thread has all its cores back once they are over, whatever ends them.
-  struct CoresBack {
-    World& world;
-    ~CoresBack() { releaseEngineCores(world.contactSeat); }
-  } coresBack{world};
   return runFrame(world, input, elapsed, subStep, std::forward<Draw>(draw));
 }
 

@@ -7,7 +7,7 @@
 #include "sim/bit_pieces.hpp"
 #include "sim/response_pass.hpp"
 #include "sim/response_timeline.hpp"
-#include "sim/worker_placement.hpp"
+#include "sim/usable_cores.hpp"
 #include "sim/worker_thread.hpp"
 
 namespace {

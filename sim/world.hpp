@@ -10,7 +10,6 @@
 #include "sim/frame_profile.hpp"
 #include "sim/response_timeline.hpp"
 #include "sim/sub_step_scratch.hpp"
-#include "sim/worker_placement.hpp"
 
 // Everything the simulation works on, owned outright: the balls, the selection, the time scale and
 // what the passes keep from one sub-step to the next. A plain value: nothing in it refers to a
@@ -28,8 +27,6 @@ struct World {
   ContactMethod contactMethod = ContactMethod::fast;
   // Reused by every sub-step so that the passes allocate nothing but the pair list.
   SubStepScratch scratch;
-  // Where the contact worker of the idle-core placement is started, and how it fared there.
-  ContactWorkerSeat contactSeat;
   // Time spent in each pass, summed over frames, for the tools and benchmarks.
   FrameProfile profile;
   // For the benchmarks: when set, every sub-step's response phase is timed step by step into it.

@@ -9,7 +9,6 @@
 #include "sim/reference_step.hpp"
 #include "sim/response_order.hpp"
 #include "sim/response_timeline.hpp"
-#include "sim/worker_placement.hpp"
 #include "tests/sim/scripted_world.hpp"
 #include "tests/support/world_run.hpp"
 
@@ -63,7 +62,6 @@ struct Trace {
   std::uint64_t pairsFound = 0;
   std::size_t ballCount = 0;  // at the end
   std::uint64_t subSteps = 0;
-  ContactWorkerSeat seat;  // what the idle-core placement did, at the end
 };
 
 // The program: the engine, the application and the six workers of every sub-step; with `timeline`,
@@ -82,7 +80,6 @@ Trace traceOf(const BuildConfiguration& configuration, std::vector<olc::FrameSam
   trace.pairsFound = app.world.profile.pairsFound;
   trace.ballCount = app.world.ballList.size();
   trace.subSteps = app.world.profile.subSteps;
-  trace.seat = app.world.contactSeat;
   return trace;
 }
 
@@ -143,44 +140,6 @@ TEST(Determinism, EveryWayOfWaitingOnAnotherRangeGivesTheBitsOfOneThread) {
         << "wait " << static_cast<int>(wait) << " departs at frame " << firstDifference(actual.hashes, expected.hashes);
   }
   setResponseWait(ResponseWait::byCoreCount);
-}
-
-// Every placement of the contact worker gives the bits of one thread. The placements are made
-// whatever the number of cores this machine has, so that the paths a desktop takes run here too:
-// the worker kept on one core, left to the scheduler, started on a core of its own, and started
-// there with every worker judged to have found its core shared (so that the seat moves from core
-// to core and the sub-steps between the tries are left to the scheduler).
-TEST(Determinism, EveryPlacementOfTheContactWorkerGivesTheBitsOfOneThread) {
-  constexpr std::int32_t frames = sanitized ? 6 : 40;
-  const Trace expected = referenceTraceOf(configurationB, script(frames));
-  const ContactWorkerPlacement before = contactWorkerPlacement();
-  placeWithAnyCoreCount(true);
-  struct Case {
-    const char* name;
-    ContactWorkerPlacement placement;
-    bool everySeatShared;
-  };
-  for (const Case& c : {Case{"one core", ContactWorkerPlacement::oneCore, false},
-                        Case{"scheduler", ContactWorkerPlacement::scheduler, false},
-                        Case{"idle core", ContactWorkerPlacement::idleCore, false},
-                        Case{"idle core, always shared", ContactWorkerPlacement::idleCore, true}}) {
-    setContactWorkerPlacement(c.placement);
-    judgeEverySeatShared(c.everySeatShared);
-    const Trace actual = traceOf(configurationB, script(frames));
-    EXPECT_EQ(actual.hashes, expected.hashes)
-        << c.name << ": departs at frame " << firstDifference(actual.hashes, expected.hashes);
-    if (c.placement != ContactWorkerPlacement::idleCore || placeableCores() < 2) continue;
-    // The seated path was taken, and with every seat shared so were the stretches left to the
-    // scheduler and the moves to other cores.
-    EXPECT_GT(actual.seat.seatedSubSteps, 0u) << c.name;
-    if (c.everySeatShared) {
-      EXPECT_EQ(actual.seat.sharedCores, actual.seat.seatedSubSteps) << c.name;
-      EXPECT_LT(actual.seat.seatedSubSteps, actual.subSteps / 2) << c.name;
-    }
-  }
-  judgeEverySeatShared(false);
-  placeWithAnyCoreCount(false);
-  setContactWorkerPlacement(before);
 }
 
 // Timing the response phase step by step runs the workers' timed path: the same bits, one record
