@@ -47,8 +47,10 @@ ToolEnd runAsBallsSim(const BuildConfiguration& configuration, const InputScript
   return {hashWorld(app.world), app.world.profile.frames, app.GetDrawTarget()};
 }
 
-void playToTheEnd(ReplayPlayer& player) {
-  while (!player.finished()) player.playFrame();
+olc::Sprite playToTheEnd(ReplayPlayer& player) {
+  olc::Sprite picture(player.world().configuration.screenWidth, player.world().configuration.screenHeight);
+  while (!player.finished()) player.playFrame(picture);
+  return picture;
 }
 
 TEST(ReplayPlayer, PlaysAScriptWithTheBitsOfBallsSim) {
@@ -67,11 +69,11 @@ TEST(ReplayPlayer, PlaysAScriptWithTheBitsOfBallsSim) {
     withHeader.header = ReplayHeader{'B', 64, tool.hash};
     return withHeader;
   }());
-  playToTheEnd(longer);
+  const olc::Sprite picture = playToTheEnd(longer);
   EXPECT_EQ(longer.framesPlayed(), 64u);
   EXPECT_FALSE(longer.endedByEscape());
   EXPECT_EQ(hashWorld(longer.world()), tool.hash);
-  EXPECT_EQ(longer.picture().pixels, tool.picture.pixels);
+  EXPECT_EQ(picture.pixels, tool.picture.pixels);
   EXPECT_NE(hashWorld(player.world()), tool.hash);  // three frames fewer
   EXPECT_EQ(hashWorld(player.world()), runAsBallsSim(configurationB, script, 61).hash);
 }
@@ -85,7 +87,8 @@ TEST(ReplayPlayer, EndsWithTheFrameThatReadEscape) {
   EXPECT_TRUE(player.endedByEscape());
   EXPECT_EQ(player.framesPlayed(), 7u);
   EXPECT_EQ(player.world().ballList.size(), 577u);  // the starting field and the heavy ball
-  player.playFrame();                               // nothing after the end
+  olc::Sprite picture(1160, 660);
+  player.playFrame(picture);  // nothing after the end
   EXPECT_EQ(player.framesPlayed(), 7u);
 }
 
@@ -140,10 +143,10 @@ TEST(ReplayPlayer, ALiveSessionRecordedPlaysBackToItsOwnEnd) {
   EXPECT_EQ(script.header->worldHash, liveHash);
 
   ReplayPlayer player(configurationB, script);
-  playToTheEnd(player);
+  const olc::Sprite picture = playToTheEnd(player);
   EXPECT_EQ(player.framesPlayed(), 70u);
   EXPECT_EQ(hashWorld(player.world()), liveHash);
-  EXPECT_EQ(player.picture().pixels, program.GetDrawTarget().pixels);
+  EXPECT_EQ(picture.pixels, program.GetDrawTarget().pixels);
   EXPECT_EQ(runAsBallsSim(configurationB, script, script.header->frames).hash, liveHash);
 }
 

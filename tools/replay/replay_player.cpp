@@ -22,16 +22,16 @@ ReplayPlayer::ReplayPlayer(const BuildConfiguration& configuration, InputScript 
       frameCount(framesOf(replay)),
       // Frames before the script's first time get balls-sim's own default, as they do there.
       cursor(std::move(replay), defaultElapsedSeconds),
-      replayWorld(configuration),
-      target(configuration.screenWidth, configuration.screenHeight) {
+      replayWorld(configuration) {
   appendStartingField(replayWorld.ballList, replayWorld.configuration);
-  drawWorld(replayWorld, target);
 }
 
-void ReplayPlayer::playFrame() {
+void ReplayPlayer::draw(olc::Sprite& target) const { drawWorld(replayWorld, target); }
+
+void ReplayPlayer::playFrame(olc::Sprite& target) {
   if (finished()) return;
   const olc::FrameSample sample = cursor.sampleFor(played);
-  input.sample(sample.input, target.width, target.height);
+  input.sample(sample.input, replayWorld.configuration.screenWidth, replayWorld.configuration.screenHeight);
   const bool goOn = programFrame(replayWorld, readFrameInput(input), sample.elapsed, target);
   ++played;
   if (!goOn) escapeRead = true;

@@ -25,11 +25,11 @@ class ReplayPlayer {
   bool endedByEscape() const { return escapeRead; }
   const std::optional<ReplayHeader>& header() const { return replayHeader; }
 
-  // Plays the next frame, unless finished.
-  void playFrame();
+  // Plays the next frame, unless finished, and draws it into `target` (the configuration's size).
+  void playFrame(olc::Sprite& target);
+  // The world as it stands (the starting field before the first frame) drawn into `target`.
+  void draw(olc::Sprite& target) const;
 
-  // The world as drawn after the last frame played (the starting field before the first).
-  const olc::Sprite& picture() const { return target; }
   const World& world() const { return replayWorld; }
 
  private:
@@ -38,7 +38,6 @@ class ReplayPlayer {
   ScriptCursor cursor;  // owns the events: a long replay's are kept once
   World replayWorld;
   olc::InputState input;
-  olc::Sprite target;
   std::uint64_t played = 0;
   bool escapeRead = false;
 };
