@@ -15,7 +15,7 @@
 // reads the engine through it, the scripts name and press controls through it, and controlKeys
 // (below) tells a platform which keys the program takes. A new control is a field of FrameInput,
 // a value here and a row of `controls`.
-enum class Control : std::uint8_t { left, right, x, space, escape };
+enum class Control : std::uint8_t { pull, flick, dropHeavyBall, slowMotion, quit };
 
 struct ControlBinding {
   Control control;
@@ -39,11 +39,11 @@ constexpr ControlBinding mouseControl(Control control, std::string_view name, st
 
 // In the order of Control.
 inline constexpr std::array controls{
-    mouseControl(Control::left, "left", olc::leftMouseButton, &FrameInput::leftButton),
-    mouseControl(Control::right, "right", olc::rightMouseButton, &FrameInput::rightButton),
-    keyControl(Control::x, "x", olc::Key::X, &FrameInput::keyX),
-    keyControl(Control::space, "space", olc::Key::SPACE, &FrameInput::keySpace),
-    keyControl(Control::escape, "escape", olc::Key::ESCAPE, &FrameInput::keyEscape),
+    mouseControl(Control::pull, "left", olc::leftMouseButton, &FrameInput::pull),
+    mouseControl(Control::flick, "right", olc::rightMouseButton, &FrameInput::flick),
+    keyControl(Control::dropHeavyBall, "x", olc::Key::X, &FrameInput::dropHeavyBall),
+    keyControl(Control::slowMotion, "space", olc::Key::SPACE, &FrameInput::slowMotion),
+    keyControl(Control::quit, "escape", olc::Key::ESCAPE, &FrameInput::quit),
 };
 inline constexpr std::size_t controlCount = controls.size();
 

@@ -116,13 +116,13 @@ void advance(const BuildConfiguration& configuration, std::vector<Ball>& balls, 
   World world(configuration);
   world.ballList = std::move(balls);
   world.timeScale = timeScale;
-  bool xWasDown = false;
+  bool dropWasDown = false;
   for (std::int32_t frame = 0; frame < frames; ++frame) {
-    // X goes down in each of its frames and up in the next, the pointer rests at (0, 0).
-    const bool xDown = std::find(xFrames.begin(), xFrames.end(), frame) != xFrames.end();
+    // X (dropHeavyBall) goes down in each of its frames and up in the next, the pointer rests at (0, 0).
+    const bool dropDown = std::find(xFrames.begin(), xFrames.end(), frame) != xFrames.end();
     FrameInput input;
-    input.keyX = ButtonState{xDown && !xWasDown, !xDown && xWasDown, xDown};
-    xWasDown = xDown;
+    input.dropHeavyBall = ButtonState{dropDown && !dropWasDown, !dropDown && dropWasDown, dropDown};
+    dropWasDown = dropDown;
     referenceFrame(world, input, frameTime);
   }
   balls = std::move(world.ballList);

@@ -3,7 +3,7 @@
 namespace {
 
 constexpr float normalTimeScale = 0.12f;
-constexpr float slowTimeScale = 0.024f;  // one fifth of the normal scale, while SPACE is held
+constexpr float slowTimeScale = 0.024f;  // one fifth of the normal scale, while slowMotion is held
 
 }  // namespace
 
@@ -19,9 +19,9 @@ Ball heavyBall(const BuildConfiguration& configuration, std::int32_t id) {
 }
 
 bool keyboardStep(World& world, const FrameInput& input) {
-  if (input.keyX.bPressed) {
+  if (input.dropHeavyBall.pressed) {
     world.ballList.push_back(heavyBall(world.configuration, static_cast<std::int32_t>(world.ballList.size())));
   }
-  world.timeScale = input.keySpace.bHeld ? slowTimeScale : normalTimeScale;
-  return !input.keyEscape.bPressed;
+  world.timeScale = input.slowMotion.held ? slowTimeScale : normalTimeScale;
+  return !input.quit.pressed;
 }

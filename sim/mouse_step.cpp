@@ -13,14 +13,14 @@ constexpr float flickFactor = 4.0f;            // launch velocity per pixel of p
 }  // namespace
 
 void mouseStep(World& world, const FrameInput& input) {
-  const ButtonState left = input.leftButton;
-  const ButtonState right = input.rightButton;
+  const ButtonState pull = input.pull;
+  const ButtonState flick = input.flick;
   const std::int32_t pointerX = input.mouseX;
   const std::int32_t pointerY = input.mouseY;
   const auto mx = static_cast<float>(pointerX);
   const auto my = static_cast<float>(pointerY);
 
-  if (left.bPressed || right.bPressed) {
+  if (pull.pressed || flick.pressed) {
     world.selectedBall.reset();
     for (std::size_t i = 0; i < world.ballList.size(); ++i) {
       const Ball& ball = world.ballList[i];
@@ -34,15 +34,15 @@ void mouseStep(World& world, const FrameInput& input) {
     }
   }
 
-  if (left.bHeld && world.selectedBall) {
+  if (pull.held && world.selectedBall) {
     Ball& ball = world.ballList[static_cast<std::size_t>(*world.selectedBall)];
     ball.vx = ball.vx + ((mx - ball.x) * pullGain) / horizontalPullDivisor;
     ball.vy = ball.vy + (my - ball.y) * pullGain;
   }
 
-  if (left.bReleased) world.selectedBall.reset();
+  if (pull.released) world.selectedBall.reset();
 
-  if (right.bReleased) {
+  if (flick.released) {
     if (world.selectedBall) {
       Ball& ball = world.ballList[static_cast<std::size_t>(*world.selectedBall)];
       // The offset is taken in whole pixels, between the pointer and the truncated centre.

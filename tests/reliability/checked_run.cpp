@@ -45,7 +45,7 @@ RunOutcome runChecked(const BuildConfiguration& configuration, const Script& scr
     if (outcome.violation) return;
     FrameExpectation expectation;
     expectation.ballCount = created.startingField.size() + presses[frame];
-    expectation.spaceHeld = script[frame].isDown(Control::space);
+    expectation.slowMotionHeld = script[frame].isDown(Control::slowMotion);
     expectation.nextElapsed = frame + 1 < script.size() ? script[frame + 1].elapsed : script[frame].elapsed;
     std::optional<std::string> violation = findViolation(app, created, expectation);
     if (!violation && options.extraCheck) violation = options.extraCheck(app, frame);

@@ -22,10 +22,10 @@ constexpr std::size_t allocatorSlack = 256u << 10;
 TEST(LongRun, MemoryStaysAtItsLevelAfterTheFirstThousandFrames) {
   reliability::Script script = reliability::generateScript(20261222, BALLS_LONG_RUN_FRAMES, configurationB);
   for (std::size_t f = settledFrame; f < script.size(); ++f) {
-    script[f].down[static_cast<std::size_t>(reliability::Control::x)] = false;
+    script[f].down[static_cast<std::size_t>(reliability::Control::dropHeavyBall)] = false;
   }
   for (reliability::ScriptFrame& frame : script)
-    frame.down[static_cast<std::size_t>(reliability::Control::escape)] = false;
+    frame.down[static_cast<std::size_t>(reliability::Control::quit)] = false;
 
   std::optional<std::size_t> settledBytes;
   std::size_t endBytes = 0;

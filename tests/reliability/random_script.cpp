@@ -91,8 +91,8 @@ Script generateScript(std::uint64_t seed, std::size_t frameCount, const BuildCon
     if (random.chance(0.7)) movePointer(random, frame, configuration);
     const bool flipAll = random.chance(allFlipChance);
     for (std::size_t c = 0; c < controlCount; ++c) {
-      const bool isEscape = c == static_cast<std::size_t>(Control::escape);
-      if ((flipAll && !isEscape) || random.chance(flipChance[c])) frame.down[c] = !frame.down[c];
+      const bool isQuit = c == static_cast<std::size_t>(Control::quit);
+      if ((flipAll && !isQuit) || random.chance(flipChance[c])) frame.down[c] = !frame.down[c];
     }
     script.push_back(frame);
   }
@@ -168,7 +168,7 @@ std::vector<std::size_t> spawnPressCounts(const Script& script) {
   std::size_t presses = 0;
   bool wasDown = false;
   for (const ScriptFrame& frame : script) {
-    const bool down = frame.isDown(Control::x);
+    const bool down = frame.isDown(Control::dropHeavyBall);
     if (down && !wasDown) ++presses;
     wasDown = down;
     counts.push_back(presses);
@@ -179,7 +179,7 @@ std::vector<std::size_t> spawnPressCounts(const Script& script) {
 std::size_t endingFrame(const Script& script) {
   bool wasDown = false;
   for (std::size_t f = 0; f < script.size(); ++f) {
-    const bool down = script[f].isDown(Control::escape);
+    const bool down = script[f].isDown(Control::quit);
     if (down && !wasDown) return f;
     wasDown = down;
   }

@@ -52,7 +52,7 @@ TEST(Settle, ConfigurationCWithHeavyBallsComesToRestAtTheLongestFrame) {
   reliability::Script script(pileFrames + heavyBalls * dropInterval + restFrames);
   for (reliability::ScriptFrame& frame : script) frame.elapsed = olc::maxFrameSeconds;
   for (std::size_t ball = 0; ball < heavyBalls; ++ball) {
-    script[pileFrames + ball * dropInterval].down[static_cast<std::size_t>(reliability::Control::x)] = true;
+    script[pileFrames + ball * dropInterval].down[static_cast<std::size_t>(reliability::Control::dropHeavyBall)] = true;
   }
 
   std::vector<Ball> previous;

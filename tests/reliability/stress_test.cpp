@@ -116,7 +116,7 @@ TEST_P(CoincidentCentres, RunToTheEndWithEveryInvariant) {
   for (std::size_t f = 0; f < coincidentFrames; ++f) {
     reliability::ScriptFrame frame;
     frame.elapsed = f % 50 == 49 ? 2.0f : 1.0f / 60.0f;
-    frame.down[static_cast<std::size_t>(reliability::Control::x)] = f % 40 == 0;
+    frame.down[static_cast<std::size_t>(reliability::Control::dropHeavyBall)] = f % 40 == 0;
     script.push_back(frame);
   }
   const RunOutcome outcome = runAndReport(c.name, configurationB, script, options);

@@ -57,7 +57,7 @@ std::optional<std::string> findViolation(const BallPhysics& app, const CreatedBa
     return "selectedBall is " + std::to_string(*app.world.selectedBall) + " with " + std::to_string(balls.size()) +
            " balls";
   }
-  const float expectedScale = expectation.spaceHeld ? slowTimeScale : normalTimeScale;
+  const float expectedScale = expectation.slowMotionHeld ? slowTimeScale : normalTimeScale;
   if (app.world.timeScale != expectedScale) {
     std::ostringstream text;
     text.precision(9);

@@ -11,9 +11,9 @@ namespace reliability {
 
 // What the world must look like after one frame, from what the script did up to that frame.
 struct FrameExpectation {
-  std::size_t ballCount = 0;  // the starting field plus one ball per X press so far
-  bool spaceHeld = false;     // SPACE was down in this frame: the next frame runs slow
-  float nextElapsed = 0.0f;   // s: the next frame's elapsed time, for the check of the walls
+  std::size_t ballCount = 0;    // the starting field plus one ball per X press so far
+  bool slowMotionHeld = false;  // SPACE was down in this frame: the next frame runs slow
+  float nextElapsed = 0.0f;     // s: the next frame's elapsed time, for the check of the walls
 };
 
 // The balls as they were created: radius, mass and gravity must never change afterwards.

@@ -65,7 +65,7 @@ TEST_F(InvariantCheck, ASoundWorldPasses) {
   EXPECT_EQ(reliability::findViolation(app, created, expectation), std::nullopt);
   app.world.selectedBall = 2;
   app.world.timeScale = 0.024f;
-  expectation.spaceHeld = true;
+  expectation.slowMotionHeld = true;
   EXPECT_EQ(reliability::findViolation(app, created, expectation), std::nullopt);
 }
 
@@ -97,7 +97,7 @@ const BrokenWorld brokenWorlds[] = {
     {"NegativeSelection", [](BallPhysics& a, FrameExpectation&) { a.world.selectedBall = -1; }, "selectedBall is -1"},
     {"FirstFrameScaleLeftOver", [](BallPhysics& a, FrameExpectation&) { a.world.timeScale = 1.0f; }, "timeScale is 1"},
     {"SlowScaleWithoutSpace", [](BallPhysics& a, FrameExpectation&) { a.world.timeScale = 0.024f; }, "timeScale"},
-    {"NormalScaleWithSpace", [](BallPhysics&, FrameExpectation& e) { e.spaceHeld = true; }, "expected 0.024"},
+    {"NormalScaleWithSpace", [](BallPhysics&, FrameExpectation& e) { e.slowMotionHeld = true; }, "expected 0.024"},
     {"RadiusChanged", [](BallPhysics& a, FrameExpectation&) { a.world.ballList[0].radius = 6.0f; },
      "changed after creation"},
     {"HeavyMassChanged", [](BallPhysics& a, FrameExpectation&) { a.world.ballList[2].mass = 1.0f; },

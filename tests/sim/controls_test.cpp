@@ -22,16 +22,15 @@ struct Row {
 };
 
 const Row rows[] = {
-    {Control::left, "left", false, olc::Key::NONE, 0, &FrameInput::leftButton},
-    {Control::right, "right", false, olc::Key::NONE, 1, &FrameInput::rightButton},
-    {Control::x, "x", true, olc::Key::X, 0, &FrameInput::keyX},
-    {Control::space, "space", true, olc::Key::SPACE, 0, &FrameInput::keySpace},
-    {Control::escape, "escape", true, olc::Key::ESCAPE, 0, &FrameInput::keyEscape},
+    {Control::pull, "left", false, olc::Key::NONE, 0, &FrameInput::pull},
+    {Control::flick, "right", false, olc::Key::NONE, 1, &FrameInput::flick},
+    {Control::dropHeavyBall, "x", true, olc::Key::X, 0, &FrameInput::dropHeavyBall},
+    {Control::slowMotion, "space", true, olc::Key::SPACE, 0, &FrameInput::slowMotion},
+    {Control::quit, "escape", true, olc::Key::ESCAPE, 0, &FrameInput::quit},
 };
 
-constexpr std::array<ButtonState FrameInput::*, 5> allFields{&FrameInput::leftButton, &FrameInput::rightButton,
-                                                             &FrameInput::keyX, &FrameInput::keySpace,
-                                                             &FrameInput::keyEscape};
+constexpr std::array<ButtonState FrameInput::*, 5> allFields{
+    &FrameInput::pull, &FrameInput::flick, &FrameInput::dropHeavyBall, &FrameInput::slowMotion, &FrameInput::quit};
 
 TEST(Controls, EachControlFeedsItsOwnFieldOnly) {
   ASSERT_EQ(controlCount, std::size(rows));

@@ -34,14 +34,14 @@ std::vector<olc::FrameSample> script(std::int32_t frames) {
     const std::int32_t cycle = frame / 100;
     const std::int32_t moment = frame % 100;
     Controls controls{.x = 580, .y = 330};
-    if (moment == 1) controls.keyX = true;
+    if (moment == 1) controls.dropHeavyBall = true;
     if (moment >= 4 && moment < 9) {
-      controls.left = true;  // on the ball at (234, 198) of the starting field, dragged to the left
+      controls.pull = true;  // on the ball at (234, 198) of the starting field, dragged to the left
       controls.x = 234 - 12 * (moment - 4) + 300 * cycle;
       controls.y = 198;
     }
     if (moment >= 10 && moment < 13) {
-      controls.right = true;  // on the ball at (234, 630) of the starting field, launched up and right
+      controls.flick = true;  // on the ball at (234, 630) of the starting field, launched up and right
       controls.x = 234 + 300 * cycle;
       controls.y = 635;
     }
@@ -49,7 +49,7 @@ std::vector<olc::FrameSample> script(std::int32_t frames) {
       controls.x = 900;
       controls.y = 100;
     }
-    if (moment >= 15 && moment < 18) controls.space = true;
+    if (moment >= 15 && moment < 18) controls.slowMotion = true;
     // Frame times vary as they do on a real machine.
     samples.push_back(frameWith(controls, 1.0f / 60.0f + 0.001f * static_cast<float>(frame % 5)));
   }
@@ -183,7 +183,7 @@ TEST(Determinism, FirstFramesOfTheOtherConfigurationsMatchOneThread) {
   // One frame each, at the first frame's time scale: A's last row starts below the floor, C's
   // field is the largest and its right columns wrap.
   for (const BuildConfiguration& configuration : {configurationA, configurationC}) {
-    const std::vector<olc::FrameSample> frames = {frameWith({.x = 600, .y = 400, .left = true})};
+    const std::vector<olc::FrameSample> frames = {frameWith({.x = 600, .y = 400, .pull = true})};
     EXPECT_EQ(traceOf(configuration, frames).hashes, referenceTraceOf(configuration, frames).hashes)
         << configuration.name;
   }

@@ -95,7 +95,7 @@ TEST(DrawWorld, FrameOfAnEmptyWorldIsMagentaAllOver) {
   BallPhysics app(sim_test::worldWith(configurationB, {}));
   std::vector<std::size_t> notMagenta;
   const olc::rcode result = testing_support::runHeadless(
-      app, sim_test::framesWith({{.x = 5, .y = 5, .left = true}, {}}), [&](std::uint64_t, const olc::Sprite& target) {
+      app, sim_test::framesWith({{.x = 5, .y = 5, .pull = true}, {}}), [&](std::uint64_t, const olc::Sprite& target) {
         std::size_t count = 0;
         for (const olc::Pixel& pixel : target.pixels) count += pixel.n() == magenta ? 0 : 1;
         notMagenta.push_back(count);

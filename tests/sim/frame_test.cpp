@@ -48,7 +48,7 @@ TEST(FrameOrder, SubStepsThenTheDrawingThenTheKeyboard) {
   struct Case {
     const BuildConfiguration& configuration;
     std::int32_t subSteps;
-    bool escape;
+    bool quit;
     bool goOn;
   };
   const Case cases[] = {{configurationA, 40, false, true},
@@ -59,9 +59,9 @@ TEST(FrameOrder, SubStepsThenTheDrawingThenTheKeyboard) {
     SCOPED_TRACE(c.configuration.name);
     World world = sim_test::worldWith(c.configuration, {ballAt(50, 50, 5, 40, 0)});
     FrameInput input;
-    input.keyX = {true, false, true};
-    input.keySpace = {true, false, true};
-    input.keyEscape = {c.escape, false, c.escape};
+    input.dropHeavyBall = {true, false, true};
+    input.slowMotion = {true, false, true};
+    input.quit = {c.quit, false, c.quit};
     std::int32_t subStepsRun = 0;
     std::int32_t subStepsBeforeDrawing = -1;
     std::size_t ballsDrawn = 0;
@@ -94,7 +94,8 @@ TEST(FrameOrder, SubStepsThenTheDrawingThenTheKeyboard) {
 TEST(FrameTimeScale, FirstFrameRunsAtOneAndSpaceActsFromTheNextFrame) {
   // One falling ball; its motion shows the time scale each frame's sub-steps used.
   const Ball start = ballAt(500, 100, 5, 200, 0, 0, 0, 7000);
-  const RunRecord run = runFrames(configurationB, {start}, framesWith({{.space = true}, {.space = true}, {}, {}, {}}));
+  const RunRecord run =
+      runFrames(configurationB, {start}, framesWith({{.slowMotion = true}, {.slowMotion = true}, {}, {}, {}}));
   ASSERT_EQ(run.result, olc::OK);
   ASSERT_EQ(run.frames.size(), 5u);
   const float usedScale[] = {1.0f, 0.024f, 0.024f, 0.12f, 0.12f};
@@ -120,7 +121,7 @@ TEST(FramePull, EverySubStepOfTheFramePullsAfterItsMotion) {
   // followed by the pull of that sub-step.
   const Ball start = ballAt(300, 300, 20, 100, 0, 0, 0, 0);
   const RunRecord run = runFrames(configurationB, {start},
-                                  framesWith({{.x = 310, .y = 295, .left = true}, {.x = 310, .y = 295, .left = true}}));
+                                  framesWith({{.x = 310, .y = 295, .pull = true}, {.x = 310, .y = 295, .pull = true}}));
   ASSERT_EQ(run.frames.size(), 2u);
   Ball expected = start;
   const float usedScale[] = {1.0f, 0.12f};
@@ -146,8 +147,13 @@ TEST(FrameKeyboard, XPressedAndHeldAddsOneHeavyBallPerPress) {
     const BuildConfiguration& configuration = c.configuration;
     SCOPED_TRACE(configuration.name);
     const std::vector<Ball> start = {ballAt(50, 50, 5, 40, 0), ballAt(100, 50, 5, 40, 1)};
-    const RunRecord run = runFrames(
-        configuration, start, framesWith({{.keyX = true}, {.keyX = true}, {.keyX = true}, {}, {.keyX = true}, {}}));
+    const RunRecord run = runFrames(configuration, start,
+                                    framesWith({{.dropHeavyBall = true},
+                                                {.dropHeavyBall = true},
+                                                {.dropHeavyBall = true},
+                                                {},
+                                                {.dropHeavyBall = true},
+                                                {}}));
     ASSERT_EQ(run.frames.size(), 6u);
     const std::size_t sizes[] = {3, 3, 3, 3, 4, 4};
     for (std::size_t frame = 0; frame < 6; ++frame) EXPECT_EQ(run.frames[frame].balls.size(), sizes[frame]) << frame;
@@ -179,8 +185,8 @@ TEST(FrameKeyboard, XPressedAndHeldAddsOneHeavyBallPerPress) {
 
 TEST(FrameKeyboard, EscapeStillCompletesItsFrameAndEndsTheRun) {
   const Ball start = ballAt(300, 100, 5, 40, 0, 0, 0, 7000);
-  const RunRecord run =
-      runFrames(configurationB, {start}, framesWith({{}, {.keyX = true, .space = true, .escape = true}, {}, {}}));
+  const RunRecord run = runFrames(configurationB, {start},
+                                  framesWith({{}, {.dropHeavyBall = true, .slowMotion = true, .quit = true}, {}, {}}));
   EXPECT_EQ(run.result, olc::OK);
   ASSERT_EQ(run.frames.size(), 2u);  // the frames after ESC never run
   EXPECT_EQ(run.profile.frames, 2u);
@@ -228,9 +234,9 @@ TEST(FrameKeyboard, KeysTappedBetweenFramesActAsPresses) {
 
 TEST(FrameKeyboard, HeldBallStaysSelectedAndPulledWhenXAddsABall) {
   const std::vector<Ball> start = {ballAt(100, 100, 5, 40, 0), ballAt(200, 100, 20, 40, 1), ballAt(900, 100, 5, 40, 2)};
-  const Controls hold{.x = 210, .y = 100, .left = true};
+  const Controls hold{.x = 210, .y = 100, .pull = true};
   Controls holdAndX = hold;
-  holdAndX.keyX = true;
+  holdAndX.dropHeavyBall = true;
   const RunRecord run = runFrames(configurationB, start, framesWith({hold, holdAndX, hold, hold}));
   ASSERT_EQ(run.frames.size(), 4u);
   for (const Seen& frame : run.frames) EXPECT_EQ(frame.selected, 1);
@@ -244,7 +250,8 @@ TEST(FrameKeyboard, HeldBallStaysSelectedAndPulledWhenXAddsABall) {
 
 TEST(FrameContacts, SpawnedBallsOnOnePointArePushedApartWithoutNonNumbers) {
   // Two X presses in a row: the second ball is added on top of the first before it fell far.
-  const RunRecord run = runFrames(configurationB, {}, framesWith({{.keyX = true}, {}, {.keyX = true}, {}, {}, {}}));
+  const RunRecord run =
+      runFrames(configurationB, {}, framesWith({{.dropHeavyBall = true}, {}, {.dropHeavyBall = true}, {}, {}, {}}));
   ASSERT_EQ(run.frames.size(), 6u);
   for (const Seen& frame : run.frames) {
     for (const Ball& ball : frame.balls) EXPECT_FALSE(sim_test::anyNonNumber(ball));
@@ -270,7 +277,7 @@ TEST(FrameTimeScale, SameElapsedTimeAdvancesEveryConfigurationAlike) {
 
     // Weightless, held 10 pixels below its centre: each sub-step adds up to 0.28 * 10.
     const RunRecord pull = runFrames(configuration, {ballAt(500, 100, 20, 200, 0, 0, 0, 0)},
-                                     framesWith({{.x = 500, .y = 110, .left = true}}));
+                                     framesWith({{.x = 500, .y = 110, .pull = true}}));
     const float vy = pull.frames[0].balls[0].vy;
     EXPECT_GT(vy / n, 2.5f);
     EXPECT_LE(vy / n, 2.8f);

@@ -32,7 +32,8 @@ constexpr float fallDrift = 3.0f;
 TEST(HeavyBall, FallsStraightFromTheSpawnPointAndComesToRestOnTheFloor) {
   if (sanitized) GTEST_SKIP() << "450 frames of 1,450 balls: too slow under a sanitizer";
   std::vector<olc::FrameSample> frames;
-  for (std::int32_t frame = 0; frame <= lastFrame; ++frame) frames.push_back(frameWith({.keyX = frame == pressFrame}));
+  for (std::int32_t frame = 0; frame <= lastFrame; ++frame)
+    frames.push_back(frameWith({.dropHeavyBall = frame == pressFrame}));
   BallPhysics app(configurationA);
   std::vector<Ball> seen;  // the heavy ball after every frame from the press on
   ASSERT_EQ(testing_support::runHeadless(app, frames,

@@ -53,18 +53,18 @@ TEST(MouseSelection, PressPicksTheFirstBallUnderThePointer) {
   };
   for (const Case& c : cases) {
     const std::vector<Seen> seen =
-        runMouse(balls, framesWith({{.x = c.x, .y = c.y, .left = c.left, .right = c.right}}));
+        runMouse(balls, framesWith({{.x = c.x, .y = c.y, .pull = c.left, .flick = c.right}}));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].selected, c.selected) << c.name;
   }
 }
 
 TEST(MouseSelection, BallOfRadiusZeroIsNeverPickedAndAnEmptyListPicksNothing) {
-  EXPECT_EQ(runMouse({ballAt(100, 100, 0, 40, 0)}, framesWith({{.x = 100, .y = 100, .left = true}}))[0].selected,
+  EXPECT_EQ(runMouse({ballAt(100, 100, 0, 40, 0)}, framesWith({{.x = 100, .y = 100, .pull = true}}))[0].selected,
             std::nullopt);
-  const std::vector<Seen> empty = runMouse({}, framesWith({{.x = 5, .y = 5, .left = true},
-                                                           {.x = 5, .y = 5, .left = true},
-                                                           {.x = 5, .y = 5, .right = true},
+  const std::vector<Seen> empty = runMouse({}, framesWith({{.x = 5, .y = 5, .pull = true},
+                                                           {.x = 5, .y = 5, .pull = true},
+                                                           {.x = 5, .y = 5, .flick = true},
                                                            {.x = 5, .y = 5}}));
   for (const Seen& frame : empty) EXPECT_EQ(frame.selected, std::nullopt);
 }
@@ -72,7 +72,7 @@ TEST(MouseSelection, BallOfRadiusZeroIsNeverPickedAndAnEmptyListPicksNothing) {
 TEST(MousePull, HeldLeftButtonPullsTheSelectedBallEveryStep) {
   const std::vector<Seen> seen = runMouse(
       {ballAt(100.5f, 200.25f, 10, 40, 0, 1, 2)},
-      framesWith({{.x = 105, .y = 195, .left = true}, {.x = 150, .y = 100, .left = true}, {.x = 150, .y = 100}}));
+      framesWith({{.x = 105, .y = 195, .pull = true}, {.x = 150, .y = 100, .pull = true}, {.x = 150, .y = 100}}));
   ASSERT_EQ(seen.size(), 3u);
   // The frame of the press pulls already, towards the pointer of that frame.
   const float vx0 = 1.0f + ((105.0f - 100.5f) * 0.28f) / 1.4f;
@@ -92,9 +92,9 @@ TEST(MousePull, HeldLeftButtonPullsTheSelectedBallEveryStep) {
 
 TEST(MousePull, RightPressOnTheBackgroundEndsThePull) {
   const std::vector<Seen> seen =
-      runMouse({ballAt(100, 100, 10, 40, 0)}, framesWith({{.x = 100, .y = 100, .left = true},
-                                                          {.x = 300, .y = 300, .left = true, .right = true},
-                                                          {.x = 300, .y = 300, .left = true}}));
+      runMouse({ballAt(100, 100, 10, 40, 0)}, framesWith({{.x = 100, .y = 100, .pull = true},
+                                                          {.x = 300, .y = 300, .pull = true, .flick = true},
+                                                          {.x = 300, .y = 300, .pull = true}}));
   EXPECT_EQ(seen[0].selected, 0);
   EXPECT_EQ(seen[1].selected, std::nullopt);
   EXPECT_EQ(seen[1].balls[0].vx, 0.0f);
@@ -117,7 +117,7 @@ TEST(MouseFlick, RightReleaseLaunchesTowardsThePointerInWholePixels) {
   for (const Case& c : cases) {
     const std::vector<Seen> seen = runMouse(
         {ballAt(c.ballX, c.ballY, 20, 40, 0, 7, -8)},
-        framesWith({{.x = static_cast<std::int32_t>(c.ballX), .y = static_cast<std::int32_t>(c.ballY), .right = true},
+        framesWith({{.x = static_cast<std::int32_t>(c.ballX), .y = static_cast<std::int32_t>(c.ballY), .flick = true},
                     {.x = c.pointerX, .y = c.pointerY}}));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].selected, 0) << c.name;
@@ -130,8 +130,8 @@ TEST(MouseFlick, RightReleaseLaunchesTowardsThePointerInWholePixels) {
 
 TEST(MouseFlick, ReleasingBothButtonsTogetherLaunchesNothing) {
   const std::vector<Seen> seen =
-      runMouse({ballAt(100, 100, 10, 40, 0)}, framesWith({{.x = 100, .y = 100, .left = true, .right = true},
-                                                          {.x = 100, .y = 100, .left = true, .right = true},
+      runMouse({ballAt(100, 100, 10, 40, 0)}, framesWith({{.x = 100, .y = 100, .pull = true, .flick = true},
+                                                          {.x = 100, .y = 100, .pull = true, .flick = true},
                                                           {.x = 400, .y = 400}}));
   EXPECT_EQ(seen[1].selected, 0);
   EXPECT_EQ(seen[2].selected, std::nullopt);
@@ -143,7 +143,7 @@ TEST(MouseFlick, ReleasingBothButtonsTogetherLaunchesNothing) {
 TEST(MouseFlick, LeftPressWithRightReleaseSelectsPullsAndLaunchesAfresh) {
   const std::vector<Seen> seen =
       runMouse({ballAt(100, 100, 10, 40, 0), ballAt(300, 100, 10, 40, 1)},
-               framesWith({{.x = 100, .y = 100, .right = true}, {.x = 305, .y = 104, .left = true}}));
+               framesWith({{.x = 100, .y = 100, .flick = true}, {.x = 305, .y = 104, .pull = true}}));
   // The second frame picks ball 1, pulls it, then launches it and drops the selection.
   EXPECT_EQ(seen[1].selected, std::nullopt);
   EXPECT_EQ(seen[1].balls[0].vx, 0.0f);
@@ -153,7 +153,7 @@ TEST(MouseFlick, LeftPressWithRightReleaseSelectsPullsAndLaunchesAfresh) {
 
 TEST(MouseFlick, ReleaseWithNothingSelectedChangesNothing) {
   const std::vector<Seen> seen = runMouse({ballAt(100, 100, 10, 40, 0, 3, 4)},
-                                          framesWith({{.x = 200, .y = 200, .right = true}, {.x = 100, .y = 100}}));
+                                          framesWith({{.x = 200, .y = 200, .flick = true}, {.x = 100, .y = 100}}));
   EXPECT_EQ(seen[1].balls[0].vx, 3.0f);
   EXPECT_EQ(seen[1].balls[0].vy, 4.0f);
 }

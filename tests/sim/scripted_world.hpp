@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ball_physics.hpp"
+#include "app/controls.hpp"
 #include "engine/headless_platform.hpp"
 
 namespace sim_test {
@@ -27,11 +28,11 @@ inline World worldWith(const BuildConfiguration& configuration, std::vector<Ball
 struct Controls {
   std::int32_t x = 0;
   std::int32_t y = 0;
-  bool left = false;
-  bool right = false;
-  bool keyX = false;
-  bool space = false;
-  bool escape = false;
+  bool pull = false;
+  bool flick = false;
+  bool dropHeavyBall = false;
+  bool slowMotion = false;
+  bool quit = false;
 };
 
 inline constexpr float normalElapsed = 1.0f / 60.0f;  // seconds: one frame at 60 Hz
@@ -41,11 +42,11 @@ inline olc::FrameSample frameWith(const Controls& controls, float elapsed = norm
   sample.elapsed = elapsed;
   sample.input.mouseX = controls.x;
   sample.input.mouseY = controls.y;
-  sample.input.buttonsDown[olc::leftMouseButton] = controls.left;
-  sample.input.buttonsDown[olc::rightMouseButton] = controls.right;
-  sample.input.keysDown[static_cast<std::size_t>(olc::Key::X)] = controls.keyX;
-  sample.input.keysDown[static_cast<std::size_t>(olc::Key::SPACE)] = controls.space;
-  sample.input.keysDown[static_cast<std::size_t>(olc::Key::ESCAPE)] = controls.escape;
+  downFlag(sample.input, Control::pull) = controls.pull;
+  downFlag(sample.input, Control::flick) = controls.flick;
+  downFlag(sample.input, Control::dropHeavyBall) = controls.dropHeavyBall;
+  downFlag(sample.input, Control::slowMotion) = controls.slowMotion;
+  downFlag(sample.input, Control::quit) = controls.quit;
   return sample;
 }
 

@@ -37,11 +37,11 @@ TEST(ScriptParser, ReadsEveryKindOfEventWithItsLine) {
   EXPECT_EQ(script.events[0].line, 3);
 
   EXPECT_EQ(script.events[1].kind, EventKind::press);
-  EXPECT_EQ(script.events[1].control, Control::left);
+  EXPECT_EQ(script.events[1].control, Control::pull);
   EXPECT_EQ(script.events[1].frame, 3u);
   EXPECT_EQ(script.events[1].line, 4);
 
-  EXPECT_EQ(script.events[2].control, Control::x);
+  EXPECT_EQ(script.events[2].control, Control::dropHeavyBall);
   EXPECT_EQ(script.events[3].kind, EventKind::elapsed);
   EXPECT_EQ(script.events[3].elapsed, 0.25f);
   EXPECT_EQ(script.events[4].kind, EventKind::release);

@@ -38,7 +38,7 @@ enum class EventKind : std::uint8_t { move, press, release, elapsed };
 struct ScriptEvent {
   std::uint64_t frame = 0;
   EventKind kind = EventKind::move;
-  Control control = Control::left;  // press and release
+  Control control = Control::pull;  // press and release
   std::int32_t x = 0;               // move: not clamped here; the engine clamps to the image
   std::int32_t y = 0;
   float elapsed = 0.0f;   // elapsed: seconds, from 0 to longestElapsedSeconds
