@@ -36,7 +36,8 @@ std::uint64_t ballsSimHash(const BuildConfiguration& configuration, const InputS
 // The program as the page runs it: the session decides every frame.
 class SessionProgram : public BallPhysics {
  public:
-  explicit SessionProgram(const BuildConfiguration& configuration) : BallPhysics(configuration), session(configuration) {}
+  explicit SessionProgram(const BuildConfiguration& configuration)
+      : BallPhysics(configuration), session(configuration) {}
   bool OnUserUpdate(float elapsed) override {
     return session.frame(world, readFrameInput(*this), elapsed, GetDrawTarget());
   }
@@ -59,8 +60,9 @@ void runSession(SessionProgram& program, std::uint64_t frames, PageStep step) {
 }
 
 const std::string shortReplay = [] {
-  const std::string events = "0 elapsed 0.02\n1 press x\n1 release x\n4 move 580 600\n4 press right\n8 move 0 0\n"
-                             "8 release right\n";
+  const std::string events =
+      "0 elapsed 0.02\n1 press x\n1 release x\n4 move 580 600\n4 press right\n8 move 0 0\n"
+      "8 release right\n";
   BallPhysics app(configurationB);
   InputScript script = scriptOf(events);
   EXPECT_EQ(runScripted(app, script, 12, defaultElapsedSeconds), olc::OK);
@@ -120,8 +122,7 @@ TEST(ReplaySession, LiveFramesAroundReplaysSaveAReplayOfTheLiveWorldAlone) {
   const InputScript replay = scriptOf(shortReplay);
   EXPECT_NE(endOfSecond.find("\"worldHash\":\"" + formatWorldHash(replay.header->worldHash) + "\""), std::string::npos)
       << endOfSecond;
-  EXPECT_NE(endOfSecond.find("\"headerHash\":\"" + formatWorldHash(replay.header->worldHash) + "\""),
-            std::string::npos)
+  EXPECT_NE(endOfSecond.find("\"headerHash\":\"" + formatWorldHash(replay.header->worldHash) + "\""), std::string::npos)
       << endOfSecond;
 
   // Live: 20, then 6 frames of the first replay (up to ESC), then 45 - 27 live, 25 of the second
@@ -135,7 +136,7 @@ TEST(ReplaySession, LiveFramesAroundReplaysSaveAReplayOfTheLiveWorldAlone) {
   EXPECT_EQ(script.header->worldHash, hashWorld(program.world));
   // ESC in the last live frame: the run ended there, and the replay ends with it.
   EXPECT_EQ(script.events.back().kind, EventKind::press);
-  EXPECT_EQ(script.events.back().control, Control::escape);
+  EXPECT_EQ(script.events.back().control, Control::quit);
   EXPECT_EQ(ballsSimHash(configurationB, script, script.header->frames), script.header->worldHash) << saved;
 }
 
@@ -163,13 +164,14 @@ TEST(ReplaySession, LiveInputIsAlwaysOneAScriptCanSay) {
     for (int bits = 0; bits < 8; ++bits) {
       const ButtonState engine{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
       FrameInput previous;
-      previous.keyX.bHeld = wasHeld;
+      previous.dropHeavyBall.held = wasHeld;
       FrameInput now;
-      now.keyX = engine;
-      const ButtonState live = liveInputAfter(previous, now).keyX;
+      now.dropHeavyBall = engine;
+      const ButtonState live = liveInputAfter(previous, now).dropHeavyBall;
       // A key's states that a frame can report after `wasHeld`.
-      const bool reachable = wasHeld ? (engine.bPressed ? engine.bReleased : engine.bReleased != engine.bHeld)
-                                     : (engine.bPressed ? (engine.bReleased || engine.bHeld) : !engine.bReleased && !engine.bHeld);
+      const bool reachable =
+          wasHeld ? (engine.pressed ? engine.released : engine.released != engine.held)
+                  : (engine.pressed ? (engine.released || engine.held) : !engine.released && !engine.held);
       if (reachable) {
         EXPECT_EQ(live, engine) << wasHeld << " " << bits;
       }

@@ -31,19 +31,19 @@ Changes changesFor(bool wasHeld, const ButtonState& state) {
     down = to;
   };
   if (wasHeld) {
-    if (state.bReleased || state.bPressed) change(false);
-    if (state.bPressed) change(true);
+    if (state.released || state.pressed) change(false);
+    if (state.pressed) change(true);
   } else {
-    if (state.bPressed || state.bReleased) change(true);
-    if (state.bReleased) change(false);
+    if (state.pressed || state.released) change(true);
+    if (state.released) change(false);
   }
-  if (down != state.bHeld) change(state.bHeld);
+  if (down != state.held) change(state.held);
   return changes;
 }
 
 // A control that neither went down nor up and is held as it was.
 bool unchanged(const ButtonState& before, const ButtonState& state) {
-  return state == ButtonState{false, false, before.bHeld};
+  return state == ButtonState{false, false, before.held};
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void appendInputEvents(std::vector<ScriptEvent>& events, std::uint64_t frame, co
     const ButtonState& state = input.*binding.field;
     const ButtonState& previous = before.*binding.field;
     if (unchanged(previous, state)) continue;
-    const Changes changes = changesFor(previous.bHeld, state);
+    const Changes changes = changesFor(previous.held, state);
     for (std::size_t i = 0; i < changes.count; ++i) {
       ScriptEvent change;
       change.frame = frame;

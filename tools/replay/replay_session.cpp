@@ -16,11 +16,11 @@ namespace {
 ButtonState liveButtonAfter(bool wasHeld, const ButtonState& engine) {
   if (!wasHeld) {
     // A press the live world did not see leaves the control up for it.
-    if (!engine.bPressed) return {};
-    return {true, engine.bReleased || !engine.bHeld, engine.bHeld};
+    if (!engine.pressed) return {};
+    return {true, engine.released || !engine.held, engine.held};
   }
-  if (engine.bPressed && engine.bReleased) return engine;
-  if (engine.bHeld) return {false, false, true};
+  if (engine.pressed && engine.released) return engine;
+  if (engine.held) return {false, false, true};
   return {false, true, false};
 }
 
@@ -47,7 +47,7 @@ std::string jsonText(std::string_view text) {
 FrameInput liveInputAfter(const FrameInput& previous, const FrameInput& engine) {
   FrameInput input = engine;
   for (const ControlBinding& binding : controls) {
-    input.*binding.field = liveButtonAfter((previous.*binding.field).bHeld, engine.*binding.field);
+    input.*binding.field = liveButtonAfter((previous.*binding.field).held, engine.*binding.field);
   }
   return input;
 }
@@ -57,7 +57,7 @@ ReplaySession::ReplaySession(const BuildConfiguration& buildConfiguration)
 
 bool ReplaySession::frame(World& live, const FrameInput& engineInput, float elapsed, olc::Sprite& target) {
   if (player) {
-    if (engineInput.keyEscape.bPressed) {
+    if (engineInput.quit.pressed) {
       escapeEndedReplay = true;
       backToLive();
       // The live world's picture again, unchanged: its next frame goes on from there.
