@@ -7,7 +7,8 @@
 #   web      the browser build (build/web-build and build/web-build-one-thread, pages in
 #            build/web): the page server on its own, the pages in headless Chromium and Firefox, Chromium also on a
 #            plain static server and from disk, and both WebAssembly balls-sims against the
-#            native one (build/release) and against the world hashes
+#            native one (build/release), against the world hashes and in the native one's
+#            hostile settings (another user's files, signals, the longest scripts)
 #   cross-arm64  balls-sim alone, cross-built for 64-bit Arm (build/cross-arm64) and run under
 #            qemu-aarch64: the world hashes of the first 20 frames of each configuration
 # Usage: bash scripts/test.sh [release] [address] [thread] [web] [cross-arm64]
@@ -46,6 +47,7 @@ for variant in "${variants[@]}"; do
     node --test tests/web/static_host.test.mjs
     node --test tests/web/firefox.test.mjs
     node --test tests/web/same_bits.test.mjs
+    node --test tests/web/balls_sim_node.test.mjs
     continue
   fi
   if [ "$variant" = cross-arm64 ]; then
