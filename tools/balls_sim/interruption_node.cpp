@@ -31,7 +31,7 @@ EM_JS(void, shareTemporary, (int slot, const char* name, int length), {
   if (slot >= layout.slots) return;
   var lengths = new Int32Array(layout.shared, 4, layout.slots);
   Atomics.store(lengths, slot, 0);
-  if (length === 0 || length > layout.slotBytes) return;
+  if (!length || length > layout.slotBytes) return;
   new Uint8Array(layout.shared, 4 + 4 * layout.slots + slot * layout.slotBytes, length)
       .set(HEAPU8.subarray(name, name + length));
   Atomics.store(lengths, slot, length);
