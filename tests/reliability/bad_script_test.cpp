@@ -50,7 +50,7 @@ TEST_P(BallsSimBadScript, IsRefusedWithItsLineAndStatusTwoAndNothingWritten) {
       runTool({"--config", "B", "--frames", "5", "--script", "bad.txt", "--dump", "d.csv", "--picture", "p.png"},
               folder.path.string());
   EXPECT_EQ(run.exitStatus, 2) << run.err;
-  const std::string where = "bad.txt:" + std::to_string(bad.line) + ": ";
+  const std::string where = "'bad.txt':" + std::to_string(bad.line) + ": ";
   EXPECT_EQ(run.err.rfind(where, 0), 0u) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_TRUE(run.out.empty()) << run.out;

@@ -95,15 +95,26 @@ TEST(AtomicFile, NamesTheFileAndTheReasonWhenItCannotBeMade) {
       AtomicFile file(bad.path);
       ADD_FAILURE() << bad.path << " was opened";
     } catch (const SimError& error) {
-      EXPECT_EQ(error.what(), "balls-sim: " + bad.path + ": " + bad.reason);
+      EXPECT_EQ(error.what(), "balls-sim: '" + bad.path + "': " + bad.reason);
       EXPECT_EQ(error.status(), ExitStatus::fileError);
     }
   }
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken"});
 }
 
+// The one temporary in the folder, by path.
+std::string temporaryIn(const TempFolder& folder) {
+  std::vector<std::string> temporaries;
+  for (const std::string& name : folder.entries()) {
+    if (name.find(".tmp-") != std::string::npos) temporaries.push_back(folder.file(name));
+  }
+  EXPECT_EQ(temporaries.size(), 1u);
+  return temporaries.empty() ? std::string() : temporaries.front();
+}
+
 // A replaced file keeps its permissions, and a new one gets what the umask leaves of 0666, as a
-// shell's redirection would give them.
+// shell's redirection would give them. While the run goes on, the temporary is readable by no one
+// the finished file will not be readable by (a 0600 file's new content stays private).
 TEST(AtomicFile, KeepsAnExistingFilesModeAndHonoursTheUmaskForANewOne) {
   TempFolder folder;
   struct Case {
@@ -127,11 +138,32 @@ TEST(AtomicFile, KeepsAnExistingFilesModeAndHonoursTheUmaskForANewOne) {
     }
     {
       const ScopedUmask mask(c.umask);
-      AtomicFile(path).commit("new\n");
+      AtomicFile file(path);
+      EXPECT_EQ(modeOf(temporaryIn(folder)), c.expected & ~c.umask) << path << " umask " << std::oct << c.umask;
+      file.commit("new\n");
     }
     EXPECT_EQ(readFile(path), "new\n");
     EXPECT_EQ(modeOf(path), c.expected) << path << " umask " << std::oct << c.umask;
   }
+}
+
+// A file that was not there when the output was opened and appears during the run was made by
+// someone else meanwhile: it is not replaced, whoever may write it, and the temporary goes.
+TEST(AtomicFile, AFileThatAppearsDuringTheRunIsNotReplaced) {
+  TempFolder folder;
+  const std::string path = folder.file("out.csv");
+  AtomicFile file(path);
+  file.write("new\n");
+  writeFile(path, "someone else's\n");
+  try {
+    file.publish();
+    ADD_FAILURE() << "replaced what appeared";
+  } catch (const SimError& error) {
+    EXPECT_EQ(error.what(), "balls-sim: '" + path + "': appeared during the run; left as it is");
+    EXPECT_EQ(error.status(), ExitStatus::fileError);
+  }
+  EXPECT_EQ(readFile(path), "someone else's\n");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.csv"});
 }
 
 // The temporary's name is cut so that it fits wherever the target's name fits.

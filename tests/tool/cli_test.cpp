@@ -58,9 +58,16 @@ TEST(BallsSimCommandLine, AWrongScriptIsRefusedWithItsLineBeforeAnythingRuns) {
   writeFile(folder.file("moves.txt"), "0 move 10 10\n1 press left\n# fine so far\n2 press left\n");
   const ToolRun run = runTool({"--config", "B", "--script", "moves.txt", "--dump", "d.csv"}, folder.path.string());
   EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_EQ(run.err, "moves.txt:4: press of 'left', which is already down (pressed on line 2)\n");
+  EXPECT_EQ(run.err, "'moves.txt':4: press of 'left', which is already down (pressed on line 2)\n");
   EXPECT_TRUE(run.out.empty());
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"moves.txt"});
+
+  // The script's name in the message is quoted, its control bytes escaped.
+  const std::string oddName = "odd\x1b[31m\nname.txt";
+  writeFile(folder.file(oddName), "0 jump\n");
+  const ToolRun odd = runTool({"--config", "B", "--script", oddName}, folder.path.string());
+  EXPECT_EQ(odd.exitStatus, 2);
+  EXPECT_EQ(odd.err, "'odd\\x1b[31m\\nname.txt':1: unknown event 'jump' (move, press, release or elapsed)\n");
 }
 
 TEST(BallsSimCommandLine, AFileThatCannotBeReadOrWrittenGivesItsNameTheReasonAndStatusOne) {
@@ -72,12 +79,18 @@ TEST(BallsSimCommandLine, AFileThatCannotBeReadOrWrittenGivesItsNameTheReasonAnd
     std::string message;
   };
   const Case cases[] = {
-      {{"--config", "B", "--script", "absent.txt"}, "absent.txt: No such file or directory"},
-      {{"--config", "B", "--script", "folder"}, "folder: Is a directory"},
-      {{"--config", "B", "--script", "ok.txt", "--dump", "nowhere/d.csv"}, "nowhere/d.csv: No such file or directory"},
+      {{"--config", "B", "--script", "absent.txt"}, "'absent.txt': No such file or directory"},
+      {{"--config", "B", "--script", "folder"}, "'folder': Is a directory"},
+      // A name is quoted with its escapes, as an option's value is: nothing reaches the terminal
+      // raw, and the message stays one line.
+      {{"--config", "B", "--script", "no\x1b[2Jscript\n.txt"}, "'no\\x1b[2Jscript\\n.txt': No such file or directory"},
+      {{"--config", "B", "--dump", "new\x1b]0;t\x07line\n/d.csv"},
+       "'new\\x1b]0;t\\x07line\\n/d.csv': No such file or directory"},
+      {{"--config", "B", "--script", "ok.txt", "--dump", "nowhere/d.csv"},
+       "'nowhere/d.csv': No such file or directory"},
       // The dump could be written, the picture not: neither appears.
       {{"--config", "B", "--frames", "1", "--dump", "d.csv", "--picture", "nowhere/p.png"},
-       "nowhere/p.png: No such file or directory"},
+       "'nowhere/p.png': No such file or directory"},
   };
   for (const Case& bad : cases) {
     const ToolRun run = runTool(bad.arguments, folder.path.string());
@@ -179,7 +192,7 @@ TEST(BallsSimOutput, WhatCannotBeWrittenIsStatusOneWithTheReasonAndNothingIsRepl
   {
     const ToolRun run = runTool({"--config", "B", "--frames", "0", "--dump", "sock"}, folder.path.string());
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "balls-sim: sock: is a socket; balls-sim writes only to files, character devices and FIFOs\n");
+    EXPECT_EQ(run.err, "balls-sim: 'sock': is a socket; balls-sim writes only to files, character devices and FIFOs\n");
     EXPECT_EQ(fileKind(folder.file("sock")), "socket");
   }
   {
@@ -189,7 +202,7 @@ TEST(BallsSimOutput, WhatCannotBeWrittenIsStatusOneWithTheReasonAndNothingIsRepl
     const ToolRun run =
         runTool({"--config", "C", "--frames", "0", "--dump", "pipe", "--picture", "p.png"}, folder.path.string());
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "balls-sim: pipe: Broken pipe\n");
+    EXPECT_EQ(run.err, "balls-sim: 'pipe': Broken pipe\n");
     EXPECT_TRUE(run.out.empty()) << run.out;
   }
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"pipe", "sock"}));
@@ -205,10 +218,11 @@ TEST(BallsSimScript, EventsAfterTheLastFrameRunAreReportedInOneLine) {
   };
   const Case cases[] = {
       {"10", ""},
-      {"5", "balls-sim: long.txt: 1 event from line 5 on is after the last frame run (frame 4) and had no effect\n"},
-      {"2", "balls-sim: long.txt: 3 events from line 3 on are after the last frame run (frame 1) and had no effect\n"},
+      {"5", "balls-sim: 'long.txt': 1 event from line 5 on is after the last frame run (frame 4) and had no effect\n"},
+      {"2",
+       "balls-sim: 'long.txt': 3 events from line 3 on are after the last frame run (frame 1) and had no effect\n"},
       {"0",
-       "balls-sim: long.txt: 4 events from line 2 on are after the last frame run (frame none) and had no effect\n"},
+       "balls-sim: 'long.txt': 4 events from line 2 on are after the last frame run (frame none) and had no effect\n"},
   };
   for (const Case& c : cases) {
     const ToolRun run = runTool({"--config", "B", "--frames", c.frames, "--script", "long.txt"}, folder.path.string());

@@ -89,7 +89,7 @@ TEST_P(ScriptRefusal, NamesTheLineAndWhatIsWrong) {
   EXPECT_EQ(error->line, refusal.line);
   EXPECT_NE(error->message.find(refusal.messagePart), std::string::npos) << error->message;
   EXPECT_LT(error->message.size(), 200u);
-  EXPECT_EQ(error->describe(), "in.script:" + std::to_string(refusal.line) + ": " + error->message);
+  EXPECT_EQ(error->describe(), "'in.script':" + std::to_string(refusal.line) + ": " + error->message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -84,7 +84,7 @@ TEST(BallsSimMovie, AMovieThatCannotBeWrittenLeavesNoOutputAndWrongMovieOptionsA
   const ToolRun unwritable =
       runTool({"--config", "B", "--frames", "1", "--dump", "d.csv", "--movie", "nowhere/m.gif"}, dir);
   EXPECT_EQ(unwritable.exitStatus, 1);
-  EXPECT_EQ(unwritable.err, "balls-sim: nowhere/m.gif: No such file or directory\n");
+  EXPECT_EQ(unwritable.err, "balls-sim: 'nowhere/m.gif': No such file or directory\n");
 
   const std::vector<std::vector<std::string>> wrong = {
       {"--config", "B", "--movie", "m.gif", "--movie-every", "0"},

@@ -114,7 +114,7 @@ TEST(OutputTarget, AStreamThatCannotTakeTheBytesFailsWithTheReason) {
     EXPECT_GE(reader.received().size(), 4u);
   }
   ::sigaction(SIGPIPE, &previous, nullptr);
-  EXPECT_EQ(error, "balls-sim: " + path + ": Broken pipe");
+  EXPECT_EQ(error, "balls-sim: '" + path + "': Broken pipe");
   EXPECT_EQ(fileKind(path), "fifo");
 }
 
@@ -125,7 +125,7 @@ TEST(OutputTarget, ASocketIsRefusedAndLeftAsItIs) {
   for (const std::string& named : {path, folder.file("link-to-sock")}) {
     if (named != path) std::filesystem::create_symlink("sock", named);
     EXPECT_EQ(failureOf([&] { OutputTarget::open(named); }),
-              "balls-sim: " + named + ": is a socket; balls-sim writes only to files, character devices and FIFOs");
+              "balls-sim: '" + named + "': is a socket; balls-sim writes only to files, character devices and FIFOs");
   }
   EXPECT_EQ(fileKind(path), "socket");
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"link-to-sock", "sock"}));
@@ -139,7 +139,7 @@ TEST(OutputTarget, AFileReplacedDuringTheRunByAFifoIsLeftAlone) {
   target.write("text\n");
   OutputTarget* targets[] = {&target};
   EXPECT_EQ(failureOf([&] { commitOutputs(targets); }),
-            "balls-sim: " + path + ": is no longer a regular file; left as it is");
+            "balls-sim: '" + path + "': is no longer a regular file; left as it is");
   EXPECT_EQ(fileKind(path), "fifo");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.csv"});
 }

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,7 +92,7 @@ TEST(BallsSimSafety, AnotherUsersFileOrAReadOnlyOneIsRefusedAndModesAreKept) {
     const ToolRun run =
         finishTool(startToolWith({"--config", "B", "--frames", "0", "--dump", c.name}, folder.path.string(), asNobody));
     EXPECT_EQ(run.exitStatus, 1) << c.name << ": " << run.err;
-    EXPECT_EQ(run.err, "balls-sim: " + c.name + ": Permission denied\n");
+    EXPECT_EQ(run.err, "balls-sim: '" + c.name + "': Permission denied\n");
     EXPECT_EQ(readFile(folder.file(c.name)), "old " + c.name + "\n");
     const FileState after = stateOf(folder.file(c.name));
     EXPECT_EQ(after.owner, c.before.owner) << c.name;
@@ -171,6 +173,38 @@ TEST(BallsSimSafety, AnInterruptWhileWaitingForAFifosReaderIsStatus130) {
   }
 }
 
+// A reader that opened the FIFO and reads nothing: balls-sim fills the pipe and waits for room.
+// One signal ends that wait with status 130, however much of the dump already went through (a
+// write that put part of it through returns that part's count, not EINTR).
+TEST(BallsSimSafety, AnInterruptWhileAFifosReaderReadsNothingIsStatus130) {
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    TempFolder folder;
+    const std::string fifo = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Opened at once without a writer, then held open unread (as `exec 7<pipe` would).
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    // C's dump is some 160 kB, more than a pipe holds.
+    const ToolProcess process =
+        startToolWith({"--config", "C", "--frames", "1", "--dump", "pipe"}, folder.path.string(), {});
+    ASSERT_TRUE(waitFor([&] {
+      int waiting = 0;
+      return ::ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= capacity;
+    })) << "the pipe never filled";
+    ASSERT_EQ(::kill(process.pid, signalNumber), 0);
+    const std::optional<ToolEnd> end = finishToolWithin(process, std::chrono::seconds(30));
+    ::close(reader);
+    ASSERT_TRUE(end) << "still running long after the signal";
+    EXPECT_EQ(end->signal, 0);
+    EXPECT_EQ(end->run.exitStatus, 130) << end->run.err;
+    EXPECT_EQ(end->run.err, "balls-sim: interrupted while writing 'pipe'\n");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"pipe"});
+  }
+}
+
 // A file-size limit reached while writing is a failed write with its reason, not a silent death
 // by SIGXFSZ, and the partial temporary goes.
 TEST(BallsSimSafety, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporary) {
@@ -182,7 +216,7 @@ TEST(BallsSimSafety, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporary) {
       startToolWith({"--config", "C", "--frames", "0", "--dump", "d.csv"}, folder.path.string(), limited));
   EXPECT_EQ(end.signal, 0);
   EXPECT_EQ(end.run.exitStatus, 1);
-  EXPECT_EQ(end.run.err, "balls-sim: d.csv: File too large\n");
+  EXPECT_EQ(end.run.err, "balls-sim: 'd.csv': File too large\n");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"d.csv"});
   EXPECT_EQ(readFile(folder.file("d.csv")), "old\n");
 }
@@ -211,7 +245,7 @@ TEST(BallsSimSafety, AnElapsedTimeAboveTheBoundIsRefused) {
   const Case cases[] = {
       {{"--elapsed", "3.4028235e38"}, "balls-sim: --elapsed '3.4028235e38' is longer than the longest elapsed time"},
       {{"--elapsed", "5.5"}, "balls-sim: --elapsed '5.5' is longer than the longest elapsed time, 5 seconds"},
-      {{"--script", "s.txt"}, "s.txt:2: '3.4028235e38' is longer than the longest elapsed time, 5 seconds\n"},
+      {{"--script", "s.txt"}, "'s.txt':2: '3.4028235e38' is longer than the longest elapsed time, 5 seconds\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments{"--config", "C", "--frames", "3", "--dump", "d.csv"};
@@ -235,7 +269,7 @@ TEST(BallsSimSafety, AScriptBeyondTheBoundIsRefusedAndMemoryThatRunsOutIsStatusO
   {
     const ToolRun run = runTool({"--config", "A", "--frames", "0", "--script", "/dev/zero"}, folder.path.string());
     EXPECT_EQ(run.exitStatus, 2) << run.err;
-    EXPECT_EQ(run.err, "balls-sim: /dev/zero: the script is longer than 64 MiB, the most balls-sim reads\n");
+    EXPECT_EQ(run.err, "balls-sim: '/dev/zero': the script is longer than 64 MiB, the most balls-sim reads\n");
   }
   {
     // Comments without end, through a FIFO: the writer stops when balls-sim stops reading.
@@ -259,7 +293,7 @@ TEST(BallsSimSafety, AScriptBeyondTheBoundIsRefusedAndMemoryThatRunsOutIsStatusO
     const ToolRun run = runTool({"--config", "A", "--frames", "0", "--script", "endless.script"}, folder.path.string());
     writer.join();
     EXPECT_EQ(run.exitStatus, 2) << run.err;
-    EXPECT_EQ(run.err, "balls-sim: endless.script: the script is longer than 64 MiB, the most balls-sim reads\n");
+    EXPECT_EQ(run.err, "balls-sim: 'endless.script': the script is longer than 64 MiB, the most balls-sim reads\n");
   }
 #if defined(BALLS_SANITIZED)
   GTEST_SKIP() << "a sanitizer's shadow memory does not start under an address-space limit";
@@ -284,9 +318,9 @@ TEST(BallsSimSafety, AScriptsFieldsAreQuotedWithEscapesAndCut) {
   };
   const Case cases[] = {
       {std::string("0 move \x1b]0;owned\x07\0 1\n", 21),
-       "s.txt:1: '\\x1b]0;owned\\x07\\0' is not a pixel coordinate (a whole number)\n"},
+       "'s.txt':1: '\\x1b]0;owned\\x07\\0' is not a pixel coordinate (a whole number)\n"},
       {"0 " + std::string(1 << 20, 'v') + "\n",
-       "s.txt:1: unknown event '" + std::string(64, 'v') + "'... (move, press, release or elapsed)\n"},
+       "'s.txt':1: unknown event '" + std::string(64, 'v') + "'... (move, press, release or elapsed)\n"},
   };
   for (const Case& c : cases) {
     writeFile(folder.file("s.txt"), c.script);

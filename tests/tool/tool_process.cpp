@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/tool/temp_folder.hpp"
 
@@ -95,10 +98,10 @@ ToolProcess startTool(const std::vector<std::string>& arguments, const std::stri
 
 ToolRun finishTool(const ToolProcess& process) { return finishToolWithSignal(process).run; }
 
-ToolEnd finishToolWithSignal(const ToolProcess& process) {
-  int status = 0;
-  while (::waitpid(process.pid, &status, 0) < 0) {
-  }
+namespace {
+
+// What an ended child gave, its output files read and removed.
+ToolEnd collect(const ToolProcess& process, int status) {
   ToolEnd end;
   end.run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -107,6 +110,32 @@ ToolEnd finishToolWithSignal(const ToolProcess& process) {
   ::unlink(process.outPath.c_str());
   ::unlink(process.errPath.c_str());
   return end;
+}
+
+}  // namespace
+
+ToolEnd finishToolWithSignal(const ToolProcess& process) {
+  int status = 0;
+  while (::waitpid(process.pid, &status, 0) < 0) {
+  }
+  return collect(process, status);
+}
+
+std::optional<ToolEnd> finishToolWithin(const ToolProcess& process, std::chrono::seconds bound) {
+  const auto giveUp = std::chrono::steady_clock::now() + bound;
+  int status = 0;
+  while (true) {
+    const pid_t ended = ::waitpid(process.pid, &status, WNOHANG);
+    if (ended == process.pid) break;
+    if (ended < 0 && errno != EINTR) throw std::runtime_error("cannot wait for balls-sim");
+    if (std::chrono::steady_clock::now() > giveUp) {
+      ::kill(process.pid, SIGKILL);
+      finishToolWithSignal(process);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return collect(process, status);
 }
 
 ToolProcess startToolWith(const std::vector<std::string>& arguments, const std::string& folder,

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,3 +48,6 @@ struct ToolEnd {
 ToolProcess startToolWith(const std::vector<std::string>& arguments, const std::string& folder,
                           const ChildSetup& setup);
 ToolEnd finishToolWithSignal(const ToolProcess& process);
+// The same, for a run that should end soon: nothing (and the child killed) if it has not ended
+// within `bound`, so that a tool that hangs fails the test instead of holding it.
+std::optional<ToolEnd> finishToolWithin(const ToolProcess& process, std::chrono::seconds bound);

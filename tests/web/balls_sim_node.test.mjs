@@ -104,7 +104,7 @@ for (const form of Object.keys(forms)) {
     for (const name of ['theirs.csv', 'mine-read-only.csv']) {
       const result = runSim(form, ['--config', 'B', '--frames', '1', '--dump', name], asNobody);
       assert.equal(result.status, 1, `${name}: ${result.stderr}`);
-      assert.equal(result.stderr, `balls-sim: ${name}: Permission denied\n`, name);
+      assert.equal(result.stderr, `balls-sim: '${name}': Permission denied\n`, name);
       assert.equal(fs.readFileSync(path.join(folder, name), 'utf8'), `old ${name}\n`, name);
     }
     const result = runSim(form, ['--config', 'B', '--frames', '1', '--dump', 'mine-private.csv'], asNobody);

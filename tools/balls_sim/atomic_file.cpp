@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -17,17 +18,18 @@ namespace {
 
 constexpr std::string_view temporarySuffix = ".tmp-XXXXXX";
 
-// Makes the temporary from a pattern ending in XXXXXX, as mkstemp does, but with the mode a new
-// file gets from open(): 0666 less the umask, applied by the system itself (mkstemp's file is
-// always 0600, and the browser build's umask() is not the machine's).
-int makeTemporary(std::string& pattern) {
+// Makes the temporary from a pattern ending in XXXXXX, as mkstemp does, but with `mode` less the
+// umask, applied by the system itself (mkstemp's file is always 0600, and the browser build's
+// umask() is not the machine's). Given from the start, so that the new bytes are never readable by
+// more users than the finished file will be.
+int makeTemporary(std::string& pattern, mode_t mode) {
   constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
   const std::size_t start = pattern.size() - 6;
   for (int attempt = 0; attempt < 100; ++attempt) {
     for (std::size_t at = start; at < pattern.size(); ++at) pattern[at] = letters[pick(random)];
-    const int fd = ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;  // errno is EEXIST
@@ -39,6 +41,26 @@ std::size_t nameMaxOf(const std::string& target) {
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+// Renames `from` to `to` only if nothing stands at `to`: 0, or the errno (EEXIST when something
+// does). Where the file system refuses such a rename, a second name is made for the file (which
+// cannot replace anything either) and the first one dropped; where it has no second names, the
+// name is looked at just before an ordinary rename, the best such a file system allows.
+int renameWithoutReplacing(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  if (::link(from, to) == 0) {
+    ::unlink(from);
+    return 0;
+  }
+  // A fresh temporary has one name only, so EMLINK too means no second names here (Node's files).
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK) return errno;
+  struct stat there {};
+  if (::lstat(to, &there) == 0) return EEXIST;
+  return ::rename(from, to) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -67,7 +89,9 @@ AtomicFile::AtomicFile(std::string path) : target(std::move(path)) {
     throw systemError(target, errno);  // a name longer than the folder takes, among others
   }
   std::string pattern = temporaryPattern(target, nameMaxOf(target));
-  const int descriptor = makeTemporary(pattern);
+  // A replaced file's permissions from the start (restored whole at the end, when the umask took
+  // some away); a new file's are what open() gives one.
+  const int descriptor = makeTemporary(pattern, replacedMode.value_or(0666));
   if (descriptor < 0) throw systemError(target, errno);
   temporary = std::move(pattern);
   fd = descriptor;
@@ -120,7 +144,8 @@ void AtomicFile::write(std::string_view bytes) {
 void AtomicFile::finish() {
   if (finished) return;
   if (fd < 0) throw systemError(target, EBADF);
-  // A file that replaces another gets its permissions; a new one keeps what open() gave it.
+  // A file that replaces another gets all its permissions (the umask may have taken some from the
+  // temporary); a new one keeps what open() gave it.
   if ((replacedMode && ::fchmod(fd, *replacedMode) != 0) || ::fsync(fd) != 0) fail(errno);
   if (::close(std::exchange(fd, -1)) != 0) fail(errno);
   finished = true;
@@ -134,9 +159,17 @@ void AtomicFile::publish() {
   struct stat now {};
   if (::lstat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
     discard();
-    throw fileError(target + ": is no longer a regular file; left as it is");
+    throw fileError(quotedPath(target) + ": is no longer a regular file; left as it is");
   }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
+  if (replacedMode) {
+    if (::rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
+  } else if (const int error = renameWithoutReplacing(temporary.c_str(), target.c_str()); error != 0) {
+    // Nothing stood there at the start, so whatever did meanwhile was made by someone else: the
+    // check that would let it be replaced was never made for it.
+    discard();
+    if (error == EEXIST) throw fileError(quotedPath(target) + ": appeared during the run; left as it is");
+    throw systemError(target, error);
+  }
   unregisterTemporary(temporary.c_str());
   temporary.clear();
 }

@@ -12,8 +12,11 @@
 // that cannot be written is found before a long run rather than after it.
 //
 // A file is replaced only where the caller may write it (as a redirection would have written
-// into it), and keeps its permissions; a new file gets 0666 less the umask. Every failure is a
-// SimError with status 1 naming the path and the reason, and leaves the target as it was.
+// into it), and keeps its permissions; a new file gets 0666 less the umask. The temporary has
+// those permissions (less the umask) from the start. A file that was not there at the start is
+// never replaced: one that appears during the run is left as it is, and the run fails. Every
+// failure is a SimError with status 1 naming the path and the reason, and leaves the target as it
+// was.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path);

@@ -191,7 +191,7 @@ class EventOrder {
 
 }  // namespace
 
-std::string ScriptError::describe() const { return fileName + ":" + std::to_string(line) + ": " + message; }
+std::string ScriptError::describe() const { return quotedPath(fileName) + ":" + std::to_string(line) + ": " + message; }
 
 ScriptParse parseScript(std::string_view text, std::string_view fileName) {
   InputScript script;

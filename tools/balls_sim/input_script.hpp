@@ -57,7 +57,7 @@ struct ScriptError {
   std::int64_t line = 0;  // counting from 1
   std::string message;
 
-  std::string describe() const;  // "FILE:LINE: message"
+  std::string describe() const;  // "'FILE':LINE: message", the name quoted as quotedPath shows it
 };
 
 using ScriptParse = std::variant<InputScript, ScriptError>;

@@ -1,10 +1,13 @@
 #include "tools/balls_sim/interruption.hpp"
 
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -28,6 +31,14 @@ extern "C" void removeTemporariesAndDie(int signalNumber) {
     if (const char* name = slot.load()) ::unlink(name);
   }
   ::raise(signalNumber);
+}
+
+sigset_t stopSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signalNumber : stopSignals) sigaddset(&set, signalNumber);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) sigaddset(&set, signalNumber);
+  return set;
 }
 
 }  // namespace
@@ -57,6 +68,20 @@ void catchInterrupts() {
 }
 
 bool interruptRequested() { return interruptFlag != 0; }
+
+int waitUntilWritable(int fd) {
+  const sigset_t stop = stopSignalSet();
+  sigset_t before;
+  if (::pthread_sigmask(SIG_BLOCK, &stop, &before) != 0) return EINVAL;
+  int error = 0;
+  if (!interruptRequested()) {
+    pollfd wanted{fd, POLLOUT, 0};
+    // A reader gone or an error comes back as an event too: the write that follows reports it.
+    if (::ppoll(&wanted, 1, nullptr, &before) < 0 && errno != EINTR) error = errno;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return error;
+}
 
 void registerTemporary(const char* name) {
   for (std::atomic<const char*>& slot : temporaries) {

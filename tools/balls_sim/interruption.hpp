@@ -17,6 +17,13 @@ void catchInterrupts();
 // Whether one of the signals above has arrived.
 bool interruptRequested();
 
+// Waits until `fd` (a pipe, FIFO or terminal opened O_NONBLOCK) takes bytes again, or until one of
+// the stop signals above arrives. The signals are let in only inside the wait itself, atomically,
+// so that one that arrives after the caller last looked at interruptRequested() ends the wait
+// instead of being lost. 0 when the caller should look at interruptRequested() and write again;
+// an errno when the system cannot wait so (the caller then writes blocking).
+int waitUntilWritable(int fd);
+
 // The temporaries a fault removes: at most `temporaryCapacity` at a time, each registered while
 // it exists. The name must stay valid (and unchanged) until it is unregistered.
 inline constexpr int temporaryCapacity = 8;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "tools/balls_sim/interruption.hpp"
@@ -46,6 +47,10 @@ void catchInterrupts() {
 }
 
 bool interruptRequested() { return launcherAskedToStop() != 0; }
+
+// Node's file calls block in the worker's thread whatever the descriptor's flags say here, and no
+// signal reaches that thread: a write a reader holds up is the launcher's to end.
+int waitUntilWritable(int) { return ENOSYS; }
 
 void registerTemporary(const char* name) {
   for (std::size_t slot = 0; slot < temporaries.size(); ++slot) {

@@ -60,7 +60,7 @@ std::string readScriptFile(const std::string& path) {
       continue;
     }
     if (text.size() + static_cast<std::size_t>(got) > longestScriptBytes) {
-      throw SimError(ExitStatus::usageError, "balls-sim: " + path + ": the script is longer than " +
+      throw SimError(ExitStatus::usageError, "balls-sim: " + quotedPath(path) + ": the script is longer than " +
                                                  std::to_string(longestScriptBytes >> 20) +
                                                  " MiB, the most balls-sim reads");
     }
@@ -170,8 +170,9 @@ void reportUnusedEvents(const InputScript& script, const std::string& scriptPath
                                         [framesRun](const ScriptEvent& event) { return event.frame >= framesRun; });
   if (firstUnused == script.events.end()) return;
   const auto unused = std::distance(firstUnused, script.events.end());
-  std::cerr << "balls-sim: " << scriptPath << ": " << unused << (unused == 1 ? " event" : " events") << " from line "
-            << firstUnused->line << " on " << (unused == 1 ? "is" : "are") << " after the last frame run (frame "
+  std::cerr << "balls-sim: " << quotedPath(scriptPath) << ": " << unused << (unused == 1 ? " event" : " events")
+            << " from line " << firstUnused->line << " on " << (unused == 1 ? "is" : "are")
+            << " after the last frame run (frame "
             << (framesRun == 0 ? std::string("none") : std::to_string(framesRun - 1)) << ") and had no effect\n";
 }
 
@@ -188,7 +189,7 @@ void writeOutputs(const BallPhysics& app, Outputs& outputs, MovieRecording* movi
     try {
       png = encodePng(app.GetDrawTarget());
     } catch (const std::runtime_error& error) {
-      throw fileError(outputs.picture->path() + ": " + error.what());
+      throw fileError(quotedPath(outputs.picture->path()) + ": " + error.what());
     }
     contents.emplace_back(&*outputs.picture, std::string(png.begin(), png.end()));
   }

@@ -39,11 +39,11 @@ olc::HeadlessPlatform::FrameObserver MovieRecording::observer(olc::HeadlessPlatf
 }
 
 std::vector<unsigned char> MovieRecording::finish(const olc::Sprite& lastPicture) {
-  if (state->error) throw fileError(state->path + ": " + *state->error);
+  if (state->error) throw fileError(quotedPath(state->path) + ": " + *state->error);
   try {
     return state->movie.finish(lastPicture);
   } catch (const std::runtime_error& failure) {
-    throw fileError(state->path + ": " + failure.what());
+    throw fileError(quotedPath(state->path) + ": " + failure.what());
   }
 }
 

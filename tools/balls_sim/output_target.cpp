@@ -19,8 +19,6 @@ namespace {
 // As many links as the system itself follows in one path before it gives up (ELOOP).
 constexpr int maxLinkHops = 40;
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
 // Where a chain of symbolic links starting at `path` ends: the first path that is not a link,
 // whether or not anything stands there. The errno when a link cannot be read or the chain does
 // not end.
@@ -126,15 +124,20 @@ OutputTarget OutputTarget::open(const std::string& path) {
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) throw systemError(path, errno);
     if (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode)) {
-      throw fileError(path + ": changed into something else while it was opened");
+      throw fileError(quotedPath(path) + ": changed into something else while it was opened");
     }
+    // Written without blocking, and waited on where the signals can end the wait (see write()).
+    // The descriptor's file description is this process's own (opened here, not inherited), so no
+    // other process sees the flag; where it cannot be set, writes block as a shell's would.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     OutputTarget target(path, std::move(stream));
     target.standardOutput = standardStream == STDOUT_FILENO;
     return target;
   }
   if (exists && S_ISDIR(info.st_mode)) throw systemError(path, EISDIR);
   if (exists && !S_ISREG(info.st_mode)) {
-    throw fileError(path + ": is " + describeKind(info.st_mode) +
+    throw fileError(quotedPath(path) + ": is " + describeKind(info.st_mode) +
                     "; balls-sim writes only to files, character devices and FIFOs");
   }
 
@@ -149,15 +152,25 @@ void OutputTarget::write(std::string_view bytes) {
   const int fd = std::get<Stream>(sink).descriptor();
   if (fd < 0) throw systemError(shownPath, EBADF);
   while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno != EINTR) throw systemError(shownPath, errno);  // a full device (ENOSPC), a reader gone (EPIPE)
-      // A reader that does not read would otherwise hold the run for ever.
-      if (interruptRequested())
-        throw SimError(ExitStatus::interrupted, "balls-sim: interrupted while writing " + shownPath);
-      continue;
+    // Before every write, the first and each after a short one: a reader that does not read would
+    // otherwise hold the run for ever, and a signal that comes while a write has already put part
+    // of the bytes through ends it with that part's count, not with EINTR.
+    if (interruptRequested()) {
+      throw SimError(ExitStatus::interrupted, "balls-sim: interrupted while writing " + quotedPath(shownPath));
     }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Full: wait for room. Where the system cannot wait with the signals let in, block in the
+      // writes instead (a signal then still ends a blocked write).
+      if (waitUntilWritable(fd) != 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) throw systemError(shownPath, errno);
+      }
+    } else if (errno != EINTR) {
+      throw systemError(shownPath, errno);  // a full device (ENOSPC), a reader gone (EPIPE)
+    }
   }
 }
 
@@ -175,13 +188,13 @@ std::optional<std::string> findOutputPathClash(std::span<const std::string> path
   std::vector<std::optional<FileIdentity>> identities;
   for (const std::string& path : paths) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return quoted(path) + " is a folder, not a file";
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return quotedPath(path) + " is a folder, not a file";
     identities.push_back(identityOf(path));
   }
   for (std::size_t a = 0; a < paths.size(); ++a) {
     for (std::size_t b = a + 1; b < paths.size(); ++b) {
       if (identities[a] && identities[a] == identities[b]) {
-        return quoted(paths[a]) + " and " + quoted(paths[b]) + " are the same file";
+        return quotedPath(paths[a]) + " and " + quotedPath(paths[b]) + " are the same file";
       }
     }
   }

@@ -1,13 +1,16 @@
 #include "tools/balls_sim/sim_error.hpp"
 
 #include <array>
+#include <climits>
 #include <cstring>
 
 #include "tools/balls_sim/command_line.hpp"
 
 SimError fileError(const std::string& message) { return SimError(ExitStatus::fileError, "balls-sim: " + message); }
 
-SimError systemError(const std::string& path, int error) { return fileError(path + ": " + std::strerror(error)); }
+SimError systemError(const std::string& path, int error) {
+  return fileError(quotedPath(path) + ": " + std::strerror(error));
+}
 
 SimError usageError(const std::string& reason) {
   std::string line = "balls-sim: " + reason;
@@ -50,3 +53,5 @@ std::string quotedForMessage(std::string_view text, std::size_t limit) {
   if (shown.size() < text.size()) quoted += "...";
   return quoted;
 }
+
+std::string quotedPath(std::string_view path) { return quotedForMessage(path, PATH_MAX); }

@@ -27,7 +27,7 @@ class SimError : public std::runtime_error {
 
 // "balls-sim: MESSAGE", status 1: MESSAGE is usually "PATH: reason".
 SimError fileError(const std::string& message);
-// "balls-sim: PATH: " and the text of an errno, status 1.
+// "balls-sim: 'PATH': " and the text of an errno, status 1 (the path as quotedPath shows it).
 SimError systemError(const std::string& path, int error);
 // "balls-sim: REASON (usage: ...)", status 2.
 SimError usageError(const std::string& reason);
@@ -38,3 +38,6 @@ SimError interruptedError(std::uint64_t frames);
 // with control bytes, quotes, backslashes and bytes above 0x7E written as escapes (\n, \t, \0,
 // \', \\, \xHH), and cut to `limit` bytes of the original with "..." when longer.
 std::string quotedForMessage(std::string_view text, std::size_t limit = 64);
+// A file name in a message, quoted as above and cut only where no path could be that long, so that
+// a name with an escape sequence or a newline in it cannot reach the terminal raw or split the line.
+std::string quotedPath(std::string_view path);
