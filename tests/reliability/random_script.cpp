@@ -126,14 +126,16 @@ std::string scriptText(const Script& script) {
   return text;
 }
 
-std::optional<Script> scriptFromText(std::string_view text, std::string_view fileName, std::string& error) {
+std::optional<Script> scriptFromText(std::string_view text, std::string_view fileName, std::string& error,
+                                     std::size_t mostFrames) {
   const ScriptParse parsed = parseScript(text, fileName);
   if (const auto* refusal = std::get_if<ScriptError>(&parsed)) {
     error = refusal->describe();
     return std::nullopt;
   }
   const InputScript& input = std::get<InputScript>(parsed);
-  const std::uint64_t frames = input.events.empty() ? 0 : input.events.back().frame + 1;
+  const std::uint64_t lastFrame = input.events.empty() ? 0 : input.events.back().frame;
+  const std::uint64_t frames = input.events.empty() ? 0 : lastFrame < mostFrames ? lastFrame + 1 : mostFrames;
   // s: until the first elapsed event; the scripts written here name one in their first frame
   const float firstElapsed = 1.0f / 60.0f;
   Script script;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,9 +52,12 @@ Script generateScript(std::uint64_t seed, std::size_t frameCount, const BuildCon
 // the last frame its elapsed time again, which marks the script's length.
 std::string scriptText(const Script& script);
 
-// A script read back from balls-sim text: its frames run to the last frame that an event names.
-// Nothing, with the parser's line-numbered message in `error`, when the text is refused.
-std::optional<Script> scriptFromText(std::string_view text, std::string_view fileName, std::string& error);
+// A script read back from balls-sim text: its frames run to the last frame that an event names,
+// or to `mostFrames` when that is sooner (a valid line may name frame 100000000000, whose frames
+// would not fit in memory). Nothing, with the parser's line-numbered message in `error`, when the
+// text is refused.
+std::optional<Script> scriptFromText(std::string_view text, std::string_view fileName, std::string& error,
+                                     std::size_t mostFrames = std::numeric_limits<std::size_t>::max());
 
 // The same frames as the headless platform takes them.
 std::vector<olc::FrameSample> scriptSamples(const Script& script);

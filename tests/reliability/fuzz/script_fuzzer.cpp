@@ -1,7 +1,8 @@
 // libFuzzer target: the input is a balls-sim script, preceded by one byte that picks the
 // configuration ('A' to 'D'). A script that the parser refuses is skipped; any other is run through the whole
 // engine with every invariant checked after every frame, and a broken one aborts with the shrunk
-// script. Built only with clang (-DBALLS_FUZZ=ON); see README.md for a run by hand.
+// script. Built only with clang (-DBALLS_FUZZ=ON); see README.md for a run by hand. The default
+// tests call it too, on the inputs that once stopped a campaign (fuzz_input_test.cpp).
 
 #include <cstdint>
 #include <cstdio>
@@ -25,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       allConfigurations[static_cast<std::uint8_t>(data[0] - 'A') % allConfigurations.size()];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string error;
-  std::optional<reliability::Script> script = reliability::scriptFromText(text, "fuzz", error);
+  // Bounded as it is read: a valid script may name a frame far beyond what memory holds.
+  const std::optional<reliability::Script> script = reliability::scriptFromText(text, "fuzz", error, mostFrames);
   if (!script) return 0;
-  if (script->size() > mostFrames) script->resize(mostFrames);
   for (const reliability::ScriptFrame& frame : *script) {
     if (!(frame.elapsed <= longestElapsed)) return 0;
   }
