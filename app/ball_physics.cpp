@@ -8,7 +8,8 @@
 #include "sim/frame_update.hpp"
 #include "sim/reference_step.hpp"
 
-BallPhysics::BallPhysics(const BuildConfiguration& buildConfiguration) : world(buildConfiguration) {
+BallPhysics::BallPhysics(const BuildConfiguration& buildConfiguration, const WorldSettings& worldSettings)
+    : world(buildConfiguration, worldSettings) {
   sAppName = "Zuvoz!";
 }
 

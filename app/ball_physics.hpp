@@ -9,8 +9,9 @@
 // engine thread. It owns the world, hands the simulation each frame's input and draws the result.
 class BallPhysics : public olc::PixelGameEngine {
  public:
-  // The program: OnUserCreate lays out the configuration's starting field.
-  explicit BallPhysics(const BuildConfiguration& buildConfiguration);
+  // The program: OnUserCreate lays out the configuration's starting field, in a world whose
+  // workers run as `worldSettings` say.
+  explicit BallPhysics(const BuildConfiguration& buildConfiguration, const WorldSettings& worldSettings = {});
   // A world made beforehand (by a test or a tool), which OnUserCreate leaves as it is.
   explicit BallPhysics(World startingWorld);
   ~BallPhysics() override;

@@ -19,6 +19,7 @@
 #include "sim/contact_pass.hpp"
 #include "sim/integration_pass.hpp"
 #include "sim/response_order.hpp"
+#include "sim/world_workspace.hpp"
 #include "tools/allocation_counter/allocation_counter.hpp"
 
 namespace {
@@ -49,14 +50,14 @@ double perFrameMs(std::int64_t nanoseconds, std::uint64_t frames) {
 }
 
 // The whole frame update with its six workers per sub-step, from the same world every iteration.
-void frameBenchmark(benchmark::State& state, BuildConfiguration configuration, WorldKind kind) {
+void frameBenchmark(benchmark::State& state, BuildConfiguration configuration, WorldKind kind, WorldSettings settings) {
   const BenchWorld& world = benchWorld(configuration, kind);
-  BallPhysics app(configuration);
+  BallPhysics app(configuration, settings);
   constructEngine(app, configuration);
   app.world.ballList = world.balls;
   app.world.timeScale = world.timeScale;
   app.OnUserUpdate(frameTime);  // grows the scratch storage, builds the neighbour lists
-  app.world.profile = FrameProfile{};
+  app.world.workspace().profile = FrameProfile{};
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -67,7 +68,7 @@ void frameBenchmark(benchmark::State& state, BuildConfiguration configuration, W
     app.OnUserUpdate(frameTime);
     allocations += allocationCount() - before;
   }
-  const FrameProfile& p = app.world.profile;
+  const FrameProfile& p = app.world.workspace().profile;
   FrameFigures figures;
   figures.balls = static_cast<double>(world.balls.size());
   figures.frameMs = perFrameMs(p.frameNanoseconds, p.frames);
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
   bool limitOnly = false;
   bool settledFramesOnly = false;
   bool timelineOnly = false;
+  WorldSettings settings;  // of every world whose frames are timed
   std::vector<char*> passOn;
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -186,9 +188,9 @@ int main(int argc, char** argv) {
     } else if (argument == "--response-timeline") {
       timelineOnly = true;
     } else if (argument == "--response-wait=yield") {
-      setResponseWait(ResponseWait::yieldAtOnce);
+      settings.responseWait = ResponseWait::yieldAtOnce;
     } else if (argument == "--response-wait=spin") {
-      setResponseWait(ResponseWait::spinFirst);
+      settings.responseWait = ResponseWait::spinFirst;
     } else {
       passOn.push_back(argv[i]);
     }
@@ -200,15 +202,15 @@ int main(int argc, char** argv) {
   makeWorlds(cacheDirectory);
 
   if (settledFramesOnly) {
-    printSettledFrames(stdout);
+    printSettledFrames(settings, stdout);
     return 0;
   }
   if (timelineOnly) {
-    printResponseTimelines(limitRounds, stdout);
+    printResponseTimelines(limitRounds, settings, stdout);
     return 0;
   }
   if (limitOnly) {
-    measureLimits(limitRounds);
+    measureLimits(limitRounds, settings);
     printLimitTable(stdout);
     return 0;
   }
@@ -216,7 +218,7 @@ int main(int argc, char** argv) {
   for (const BuildConfiguration& configuration : allConfigurations) {
     for (const WorldKind kind : allWorldKinds) {
       benchmark::RegisterBenchmark(benchmarkName("Frame", configuration, kind).c_str(), frameBenchmark, configuration,
-                                   kind)
+                                   kind, settings)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
           ->MinTime(0.5);
@@ -236,7 +238,7 @@ int main(int argc, char** argv) {
   ContactCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  measureLimits(limitRounds);
+  measureLimits(limitRounds, settings);
 
   printTable(stdout);
   std::printf("\n");

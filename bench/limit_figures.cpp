@@ -14,6 +14,7 @@
 #include "sim/contact_pass.hpp"
 #include "sim/reference_step.hpp"
 #include "sim/response_pass.hpp"
+#include "sim/world_workspace.hpp"
 
 namespace {
 
@@ -43,22 +44,23 @@ struct FrameRound {
 
 // Frames of the program's own update, each from the same world, after one frame that grows the
 // scratch storage and builds the neighbour lists.
-FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchWorld& world) {
-  BallPhysics app(configuration);
+FrameRound sixWorkerFrames(const BuildConfiguration& configuration, const BenchWorld& world,
+                           const WorldSettings& settings) {
+  BallPhysics app(configuration, settings);
   constructEngine(app, configuration);
   app.world.ballList = world.balls;
   app.world.timeScale = world.timeScale;
   app.OnUserUpdate(frameTime);
-  app.world.profile = FrameProfile{};
-  const std::uint64_t retestedBefore = app.world.scratch.contacts.neighbours.mispredictedBalls;
+  app.world.workspace().profile = FrameProfile{};
+  const std::uint64_t retestedBefore = app.world.contactLists.mispredictedBalls;
   for (int frame = 0; frame < framesPerRound; ++frame) {
     app.world.ballList = world.balls;
     app.world.timeScale = world.timeScale;
     app.OnUserUpdate(frameTime);
   }
-  const FrameProfile& profile = app.world.profile;
+  const FrameProfile& profile = app.world.workspace().profile;
   const auto frames = static_cast<double>(profile.frames);
-  const auto retested = static_cast<double>(app.world.scratch.contacts.neighbours.mispredictedBalls - retestedBefore);
+  const auto retested = static_cast<double>(app.world.contactLists.mispredictedBalls - retestedBefore);
   return {milliseconds(profile.frameNanoseconds) / frames, milliseconds(profile.motionNanoseconds) / frames,
           milliseconds(profile.contactNanoseconds) / frames, milliseconds(profile.responseNanoseconds) / frames,
           retested / static_cast<double>(profile.subSteps)};
@@ -119,22 +121,25 @@ WarmRound warmPasses(const BuildConfiguration& configuration, const BenchWorld& 
   world.timeScale = start.timeScale;
   WarmRound round;
   std::vector<Ball> ballsBefore;
+  ContactNeighbours listsBefore;
   SubStepScratch scratchBefore;
   std::vector<Ball> velocitiesBefore;
   std::vector<Ball> kernelBalls;
   std::vector<CollisionPair> kernelPairs;
   const auto timedContactPass = [&](World& w, std::vector<CollisionPair>& pairList) {
     ballsBefore = w.ballList;
-    scratchBefore = w.scratch;
+    listsBefore = w.contactLists;
+    scratchBefore = w.workspace().scratch;
     std::vector<CollisionPair> firstPairs;
     contactPass(w, firstPairs);
     w.ballList = ballsBefore;  // same size: the storage, and so every pair's pointers, stay
-    w.scratch = scratchBefore;
+    w.contactLists = listsBefore;
+    w.workspace().scratch = scratchBefore;
     const auto contactStart = ProfileClock::now();
     contactPass(w, pairList);
     const double contactMs = milliseconds(nanosecondsSince(contactStart));
     round.contactMs += contactMs;
-    const ContactNeighbours& lists = w.scratch.contacts.neighbours;
+    const ContactNeighbours& lists = w.contactLists;
     if (lists.valid && !w.ballList.empty()) {
       round.kernelContactMs += contactMs;
       for (int time = 0; time < 2; ++time) {
@@ -180,12 +185,13 @@ void printCell(std::FILE* out, const Spread& s, const char* format) {
 
 }  // namespace
 
-LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds) {
+LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds,
+                          const WorldSettings& settings) {
   std::vector<double> floors, frames, motions, inFrame, warm, inOrder, workers, retested, frameRatios, boundRatios, fs,
       kernels, kernelRatios;
   for (int round = 0; round < rounds; ++round) {
-    const FrameRound empty = sixWorkerFrames(configuration, benchWorld(configuration, WorldKind::empty));
-    const FrameRound full = sixWorkerFrames(configuration, benchWorld(configuration, kind));
+    const FrameRound empty = sixWorkerFrames(configuration, benchWorld(configuration, WorldKind::empty), settings);
+    const FrameRound full = sixWorkerFrames(configuration, benchWorld(configuration, kind), settings);
     const WarmRound passes = warmPasses(configuration, benchWorld(configuration, kind));
     floors.push_back(empty.frameMs);
     frames.push_back(full.frameMs);
@@ -210,10 +216,10 @@ LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kin
   return figures;
 }
 
-void measureLimits(int rounds) {
+void measureLimits(int rounds, const WorldSettings& settings) {
   for (const BuildConfiguration& configuration : allConfigurations) {
     for (const WorldKind kind : {WorldKind::settled, WorldKind::heavy}) {
-      const LimitFigures f = measureLimit(configuration, kind, rounds);
+      const LimitFigures f = measureLimit(configuration, kind, rounds, settings);
       std::fprintf(stderr, "limit %c/%s: F %.2f, warm contact / one-by-one kernel %.2f, frame / floor %.2f\n",
                    configuration.name, worldName(kind), f.frameOverBounds.median, f.contactOverKernel.median,
                    f.frameOverFloor.median);
@@ -221,12 +227,12 @@ void measureLimits(int rounds) {
   }
 }
 
-void printSettledFrames(std::FILE* out) {
+void printSettledFrames(const WorldSettings& settings, std::FILE* out) {
   constexpr int rounds = 5;  // of framesPerRound frames each: enough for a median, short enough to pair runs
   for (const BuildConfiguration& configuration : allConfigurations) {
     std::vector<double> frames, inFrame, warm;
     for (int round = 0; round < rounds; ++round) {
-      const FrameRound full = sixWorkerFrames(configuration, benchWorld(configuration, WorldKind::settled));
+      const FrameRound full = sixWorkerFrames(configuration, benchWorld(configuration, WorldKind::settled), settings);
       frames.push_back(full.frameMs);
       inFrame.push_back(full.contactMs);
       warm.push_back(warmPasses(configuration, benchWorld(configuration, WorldKind::settled)).contactMs);

@@ -4,6 +4,7 @@
 
 #include "bench/bench_states.hpp"
 #include "config/build_configuration.hpp"
+#include "sim/world_settings.hpp"
 
 // What one configuration's frame costs against what its parts cost at best, each figure the median
 // of several rounds made in the same run, with the lowest and highest round, so that one busy
@@ -39,15 +40,17 @@ struct LimitFigures {
   Spread contactOverKernel;  // warm contact / that kernel
 };
 
-// `rounds` rounds on `kind`, every figure per frame of 1/60 s.
-LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds);
+// `rounds` rounds on `kind`, every figure per frame of 1/60 s; the program's frames in worlds made
+// with `settings`.
+LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds,
+                          const WorldSettings& settings);
 
 // The table of docs/speed.md's frame against its bounds, one row per configuration and world measured.
 void printLimitTable(std::FILE* out);
 
 // A line per configuration with the settled pile's frame, in-frame contact and warm contact pass (ms
 // per frame of 1/60 s, medians of a few rounds): short, so that two builds can be run in turn.
-void printSettledFrames(std::FILE* out);
+void printSettledFrames(const WorldSettings& settings, std::FILE* out);
 
 // Measures every configuration on the settled pile and on the pile with heavy balls.
-void measureLimits(int rounds);
+void measureLimits(int rounds, const WorldSettings& settings);

@@ -6,6 +6,7 @@
 #include "app/ball_physics.hpp"
 #include "bench/bench_states.hpp"
 #include "sim/response_timeline.hpp"
+#include "sim/world_workspace.hpp"
 
 namespace {
 
@@ -14,27 +15,27 @@ constexpr int framesPerRound = 4;  // frames from the same world per round, afte
 
 // The sub-steps of `rounds` rounds of frames of the program's own update on `kind`.
 std::vector<ResponseSubStepTimes> timedSubSteps(const BuildConfiguration& configuration, WorldKind kind, int rounds,
-                                                double& frameMs) {
+                                                const WorldSettings& settings, double& frameMs) {
   std::int64_t frameNanoseconds = 0;
   std::uint64_t frames = 0;
   const BenchWorld& world = benchWorld(configuration, kind);
   ResponseTimeline timeline;
   timeline.subSteps.reserve(static_cast<std::size_t>(rounds * (framesPerRound + 1) * configuration.subStepCount));
   for (int round = 0; round < rounds; ++round) {
-    BallPhysics app(configuration);
+    BallPhysics app(configuration, settings);
     constructEngine(app, configuration);
     app.world.ballList = world.balls;
     app.world.timeScale = world.timeScale;
     app.OnUserUpdate(frameTime);
-    app.world.responseTimeline = &timeline;
-    app.world.profile = FrameProfile{};
+    app.world.workspace().responseTimeline = &timeline;
+    app.world.workspace().profile = FrameProfile{};
     for (int frame = 0; frame < framesPerRound; ++frame) {
       app.world.ballList = world.balls;
       app.world.timeScale = world.timeScale;
       app.OnUserUpdate(frameTime);
     }
-    frameNanoseconds += app.world.profile.frameNanoseconds;
-    frames += app.world.profile.frames;
+    frameNanoseconds += app.world.workspace().profile.frameNanoseconds;
+    frames += app.world.workspace().profile.frames;
   }
   frameMs = frames == 0 ? 0 : static_cast<double>(frameNanoseconds) / 1.0e6 / static_cast<double>(frames);
   return timeline.subSteps;
@@ -52,7 +53,7 @@ double medianMicroseconds(const std::vector<ResponseSubStepTimes>& subSteps, Mea
 
 }  // namespace
 
-void printResponseTimelines(int rounds, std::FILE* out) {
+void printResponseTimelines(int rounds, const WorldSettings& settings, std::FILE* out) {
   std::fprintf(out,
                "| conf. | world | pairs | worker | start asked | start's cost to the engine thread | start latency | "
                "entered | to first pair | first sweep | set aside | waiting | work | done | joined |\n");
@@ -60,7 +61,7 @@ void printResponseTimelines(int rounds, std::FILE* out) {
   for (const BuildConfiguration& configuration : allConfigurations) {
     for (const WorldKind kind : {WorldKind::settled, WorldKind::empty}) {
       double frameMs = 0;
-      const std::vector<ResponseSubStepTimes> subSteps = timedSubSteps(configuration, kind, rounds, frameMs);
+      const std::vector<ResponseSubStepTimes> subSteps = timedSubSteps(configuration, kind, rounds, settings, frameMs);
       const auto median = [&subSteps](auto measure) { return medianMicroseconds(subSteps, measure); };
       const double pairs = median([](const ResponseSubStepTimes& t) {
         std::int64_t sum = 0;

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "sim/bit_pieces.hpp"
+#include "sim/contact_grid.hpp"
 #include "sim/contact_kernel.hpp"
+#include "sim/pair_dependencies.hpp"
 #include "sim/prefetch.hpp"
 
 namespace {
@@ -76,9 +78,8 @@ namespace {
 
 // The tests of ball p on its list one by one, in the order of the double loop, each outcome kept
 // for the next pass. False when a ball left its skin: the pass has then been finished on the grid.
-bool testsOneByOne(std::span<Ball> balls, FastContactScratch& scratch, float width, float height,
+bool testsOneByOne(std::span<Ball> balls, ContactNeighbours& lists, ContactGrid& grid, float width, float height,
                    PairDependencies* dependencies, std::uint32_t p) {
-  ContactNeighbours& lists = scratch.neighbours;
   const std::uint32_t end = lists.start[p + 1];
   float px = lists.discs[p].x;
   float py = lists.discs[p].y;
@@ -105,8 +106,8 @@ bool testsOneByOne(std::span<Ball> balls, FastContactScratch& scratch, float wid
     // from the next test of p on, looks its pairs up in a grid of the centres as they are now.
     lists.valid = false;
     lists.fallbacks += 1;
-    binWorld(scratch.grid, balls, width, height);
-    continueContactPassOnGrid(balls, lists.found, scratch.grid, p, q);
+    binWorld(grid, balls, width, height);
+    continueContactPassOnGrid(balls, lists.found, grid, p, q);
     return false;
   }
   lists.discs[p].x = px;
@@ -171,13 +172,12 @@ bool testsAsPredicted(std::span<Ball> balls, ContactNeighbours& lists, PairDepen
 
 }  // namespace
 
-void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList, FastContactScratch& scratch,
-                     float width, float height, PairDependencies* dependencies) {
+void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList, ContactNeighbours& lists,
+                     ContactGrid& grid, float width, float height, PairDependencies* dependencies) {
   if (balls.empty()) return;
-  ContactNeighbours& lists = scratch.neighbours;
   if (!packAndCheck(lists, balls)) {
-    binWorld(scratch.grid, balls, width, height);
-    build(lists, scratch.grid, balls);
+    binWorld(grid, balls, width, height);
+    build(lists, grid, balls);
   }
   const auto count = static_cast<std::uint32_t>(balls.size());
   // The tests of testAndSeparate on the packed copy, with p held in registers through its list.
@@ -189,7 +189,7 @@ void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList
   for (std::uint32_t p = 0; p < count && onLists; ++p) {
     if (predict && testsAsPredicted(balls, lists, dependencies, p)) continue;
     lists.mispredictedBalls += predict ? 1 : 0;
-    onLists = testsOneByOne(balls, scratch, width, height, dependencies, p);
+    onLists = testsOneByOne(balls, lists, grid, width, height, dependencies, p);
   }
   lists.predicted = onLists;
   pairList.insert(pairList.end(), lists.found.begin(), lists.found.end());

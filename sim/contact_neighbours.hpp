@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "sim/ball.hpp"
-#include "sim/contact_grid.hpp"
-#include "sim/pair_dependencies.hpp"
+
+struct ContactGrid;      // sim/contact_grid.hpp
+class PairDependencies;  // sim/pair_dependencies.hpp
 
 // Neighbour lists that live from one sub-step to the next: for every ball, the balls whose centres
 // lay within the sum of the radii plus a skin of it, on both axes, when the lists were built. As
@@ -57,15 +58,10 @@ struct ContactNeighbours {
   std::uint64_t mispredictedBalls = 0;  // balls whose predicted tests were taken back and made again
 };
 
-// Everything the fast contact pass keeps between sub-steps.
-struct FastContactScratch {
-  ContactGrid grid;
-  ContactNeighbours neighbours;
-};
-
 // The contact pass of ContactMethod::fast: the pairs and the centres of contactPassBrute, bit for
-// bit. It runs on the neighbour lists while they hold; when a ball moves too far it finishes the
-// pass on the grid and builds new lists at the start of the next. The pairs it finds on the lists
-// are also recorded in `dependencies`, when given.
-void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList, FastContactScratch& scratch,
-                     float width, float height, PairDependencies* dependencies = nullptr);
+// bit. It runs on the neighbour lists `lists`, which carry over from one sub-step to the next,
+// while they hold; when a ball moves too far it finishes the pass on `grid` (working storage
+// binned afresh whenever it is used) and builds new lists at the start of the next. The pairs it
+// finds on the lists are also recorded in `dependencies`, when given.
+void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList, ContactNeighbours& lists,
+                     ContactGrid& grid, float width, float height, PairDependencies* dependencies = nullptr);

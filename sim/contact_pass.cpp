@@ -2,6 +2,7 @@
 
 #include "sim/contact_kernel.hpp"
 #include "sim/contact_neighbours.hpp"
+#include "sim/world_workspace.hpp"
 
 void contactPassBrute(std::span<Ball> balls, std::vector<CollisionPair>& pairList) {
   for (Ball& p : balls) {
@@ -10,13 +11,14 @@ void contactPassBrute(std::span<Ball> balls, std::vector<CollisionPair>& pairLis
 }
 
 void contactPass(World& world, std::vector<CollisionPair>& pairList) {
-  world.scratch.dependencies.begin(world.ballList.size());
+  SubStepScratch& scratch = world.workspace().scratch;
+  scratch.dependencies.begin(world.ballList.size());
   switch (world.contactMethod) {
     case ContactMethod::brute: contactPassBrute(world.ballList, pairList); return;
     case ContactMethod::fast:
-      contactPassFast(world.ballList, pairList, world.scratch.contacts,
+      contactPassFast(world.ballList, pairList, world.contactLists, scratch.contactGrid,
                       static_cast<float>(world.configuration.screenWidth),
-                      static_cast<float>(world.configuration.screenHeight), &world.scratch.dependencies);
+                      static_cast<float>(world.configuration.screenHeight), &scratch.dependencies);
       return;
   }
 }

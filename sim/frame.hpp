@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "sim/frame_input.hpp"
-#include "sim/frame_profile.hpp"
 #include "sim/keyboard_step.hpp"
 #include "sim/world.hpp"
+#include "sim/world_workspace.hpp"
 
 // A drawing callback that draws nothing, for runs that want only the world.
 struct NoDrawing {
@@ -23,7 +23,7 @@ struct NoDrawing {
 //
 // The sub-step is the one thing that differs between callers: stepFrame passes the program's six
 // workers (`subStep`), referenceFrame the one-thread reference form. The frame counts itself and
-// times itself and its drawing in world.profile; the sub-step keeps its own figures.
+// times itself and its drawing in world.workspace().profile; the sub-step keeps its own figures.
 template <class SubStep, class Draw>
 bool runFrame(World& world, const FrameInput& input, float elapsed, SubStep&& subStep, Draw&& draw) {
   const auto frameStart = ProfileClock::now();
@@ -31,10 +31,10 @@ bool runFrame(World& world, const FrameInput& input, float elapsed, SubStep&& su
 
   const auto drawStart = ProfileClock::now();
   std::forward<Draw>(draw)(std::as_const(world));
-  world.profile.drawNanoseconds += nanosecondsSince(drawStart);
+  world.workspace().profile.drawNanoseconds += nanosecondsSince(drawStart);
 
   const bool goOn = keyboardStep(world, input);
-  world.profile.frames += 1;
-  world.profile.frameNanoseconds += nanosecondsSince(frameStart);
+  world.workspace().profile.frames += 1;
+  world.workspace().profile.frameNanoseconds += nanosecondsSince(frameStart);
   return goOn;
 }

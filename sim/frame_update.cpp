@@ -7,7 +7,9 @@
 #include "sim/contact_pass.hpp"
 #include "sim/integration_pass.hpp"
 #include "sim/response_order.hpp"
+#include "sim/response_timeline.hpp"
 #include "sim/worker_thread.hpp"
+#include "sim/world_workspace.hpp"
 
 std::array<std::int32_t, responseWorkerCount> chunkCounts(std::int32_t pairCount) {
   static_assert(responseWorkerCount == 4, "the split below is written out for four ranges");
@@ -33,33 +35,37 @@ void subStep(World& world, const FrameInput& input, float elapsed) {
     // (motion and mouse) is over, so that no ball is touched by both, without paying for two
     // thread starts in a row.
     std::atomic<bool> motionDone{false};
-    WorkerThread integrationWorker = startWorker([&world, &input, elapsed, &motionDone, &motionTime] {
-      const auto start = ProfileClock::now();
-      integrationPass(world, input, elapsed);
-      motionTime = nanosecondsSince(start);
-      motionDone.store(true, std::memory_order_release);
-    });
-    WorkerThread contactWorker = startWorker([&world, &pairList, &motionDone, &contactTime] {
-      // The motion takes microseconds: poll for its end, yielding so that on a busy machine the
-      // integration worker can run, rather than sleep and wait for a wake-up call.
-      while (!motionDone.load(std::memory_order_acquire)) yieldCore();
-      const auto start = ProfileClock::now();
-      contactPass(world, pairList);
-      contactTime = nanosecondsSince(start);
-    });
+    WorkerThread integrationWorker =
+        startWorker(world.settings.workerStart, [&world, &input, elapsed, &motionDone, &motionTime] {
+          const auto start = ProfileClock::now();
+          integrationPass(world, input, elapsed);
+          motionTime = nanosecondsSince(start);
+          motionDone.store(true, std::memory_order_release);
+        });
+    WorkerThread contactWorker =
+        startWorker(world.settings.workerStart, [&world, &pairList, &motionDone, &contactTime] {
+          // The motion takes microseconds: poll for its end, yielding so that on a busy machine the
+          // integration worker can run, rather than sleep and wait for a wake-up call.
+          while (!motionDone.load(std::memory_order_acquire)) yieldCore();
+          const auto start = ProfileClock::now();
+          contactPass(world, pairList);
+          contactTime = nanosecondsSince(start);
+        });
     contactWorker.join();
     contactJoined = ProfileClock::now();
     integrationWorker.join();
   }
+  WorldWorkspace& workspace = world.workspace();
   ResponseSubStepTimes* const times =
-      world.responseTimeline ? &world.responseTimeline->subSteps.emplace_back() : nullptr;
+      workspace.responseTimeline ? &workspace.responseTimeline->subSteps.emplace_back() : nullptr;
   const auto sinceJoin = [contactJoined] { return nanosecondsBetween(contactJoined, ProfileClock::now()); };
   if (times) times->integrationJoined = sinceJoin();
 
   const auto responseStart = ProfileClock::now();
   const std::array<std::int32_t, responseWorkerCount> counts = chunkCounts(static_cast<std::int32_t>(pairList.size()));
   ResponseOrder order;
-  order.prepare(pairList, world.ballList.data(), world.ballList.size(), counts, world.scratch);
+  order.prepare(pairList, world.ballList.data(), world.ballList.size(), counts, workspace.scratch,
+                responsePatience(world.settings.responseWait, world.settings.cores));
   if (times) {
     order.traceInto(times, contactJoined);
     times->prepared = sinceJoin();
@@ -71,7 +77,7 @@ void subStep(World& world, const FrameInput& input, float elapsed) {
     for (std::size_t j = 0; j < responseWorkers.size(); ++j) {
       ResponseWorkerTimes* const workerTimes = times ? &times->workers[j] : nullptr;
       if (workerTimes) workerTimes->startCalled = sinceJoin();
-      responseWorkers[j] = startWorker([&pairList, j, &order, workerTimes, sinceJoin] {
+      responseWorkers[j] = startWorker(world.settings.workerStart, [&pairList, j, &order, workerTimes, sinceJoin] {
         if (workerTimes) workerTimes->entered = sinceJoin();
         responsePass(pairList, j, order);
       });
@@ -83,7 +89,7 @@ void subStep(World& world, const FrameInput& input, float elapsed) {
     }
   }
 
-  FrameProfile& profile = world.profile;
+  FrameProfile& profile = workspace.profile;
   profile.subSteps += 1;
   profile.pairsFound += pairList.size();
   profile.motionNanoseconds += motionTime;

@@ -18,15 +18,15 @@
 // that want the world without the workers' timing use it too.
 //
 // `findContacts(world, pairList)` makes the contact pass; the plain form below takes the world's
-// own method. The sub-steps and pairs are counted in world.profile, the passes' times are not.
+// own method. The sub-steps and pairs are counted in world.workspace().profile, the passes' times are not.
 template <class FindContacts>
 void referenceSubStep(World& world, const FrameInput& input, float elapsed, FindContacts&& findContacts) {
   integrationPass(world, input, elapsed);
   std::vector<CollisionPair> pairList;
   findContacts(world, pairList);
   for (std::size_t i = 0; i < pairList.size(); ++i) resolvePair(pairList, i);
-  world.profile.subSteps += 1;
-  world.profile.pairsFound += pairList.size();
+  world.workspace().profile.subSteps += 1;
+  world.workspace().profile.pairsFound += pairList.size();
 }
 
 inline void referenceSubStep(World& world, const FrameInput& input, float elapsed) {

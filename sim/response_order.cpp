@@ -7,35 +7,31 @@
 #include "sim/bit_pieces.hpp"
 #include "sim/response_pass.hpp"
 #include "sim/response_timeline.hpp"
-#include "sim/usable_cores.hpp"
 #include "sim/worker_thread.hpp"
 
 namespace {
 
 // How long a worker keeps looking before it yields, where the workers have cores of their own:
-// about what a range's work takes (10 to 70 microseconds in the settled piles).
+// about what a range's work takes in the settled piles.
 constexpr auto spinBeforeYield = std::chrono::microseconds(50);
 
-std::atomic<ResponseWait> waitSetting{ResponseWait::byCoreCount};
+}  // namespace
 
-ProfileClock::duration patienceOf(ResponseWait wait) {
+ProfileClock::duration responsePatience(ResponseWait wait, int cores) {
   switch (wait) {
     case ResponseWait::yieldAtOnce: return ProfileClock::duration::zero();
     case ResponseWait::spinFirst: return spinBeforeYield;
     case ResponseWait::byCoreCount: break;
   }
   // The engine thread waits in a join meanwhile, so the four workers need four cores.
-  static const bool coreEach = static_cast<std::size_t>(usableCores()) >= responseWorkerCount;
+  const bool coreEach = cores >= static_cast<int>(responseWorkerCount);
   return coreEach ? ProfileClock::duration(spinBeforeYield) : ProfileClock::duration::zero();
 }
 
-}  // namespace
-
-void setResponseWait(ResponseWait wait) { waitSetting.store(wait, std::memory_order_relaxed); }
-
 void ResponseOrder::prepare(const std::vector<CollisionPair>& pairList, const Ball* firstBall, std::size_t ballCount,
-                            const std::array<std::int32_t, responseWorkerCount>& counts, SubStepScratch& scratch) {
-  patience = patienceOf(waitSetting.load(std::memory_order_relaxed));
+                            const std::array<std::int32_t, responseWorkerCount>& counts, SubStepScratch& scratch,
+                            ProfileClock::duration waitBeforeYield) {
+  patience = waitBeforeYield;
   bounds[0] = 0;
   for (std::size_t j = 0; j < responseWorkerCount; ++j)
     bounds[j + 1] = bounds[j] + static_cast<std::uint32_t>(counts[j]);
@@ -66,45 +62,41 @@ void ResponseOrder::resolve(const std::vector<CollisionPair>& pairList, std::uin
   AtomicRef<std::uint8_t>(flagOf(pair)).store(1, std::memory_order_release);
 }
 
-void ResponseOrder::run(std::size_t worker, const std::vector<CollisionPair>& pairList) {
-  if (trace) {
-    runRange<true>(worker, pairList);
-  } else {
-    runRange<false>(worker, pairList);
-  }
-}
-
-template <bool traced>
-void ResponseOrder::runRange(std::size_t worker, const std::vector<CollisionPair>& pairList) {
-  ResponseWorkerTimes* const times = traced ? &trace->workers[worker] : nullptr;
-  const auto now = [this] { return nanosecondsBetween(traceOrigin, ProfileClock::now()); };
-  // The slots of this range's own pairs hold what it sets aside, so the workers never share one.
-  std::uint32_t* const waiting = setAside + bounds[worker] + worker * (lineBytes / sizeof(std::uint32_t));
-  std::uint32_t waitingCount = 0;
-  std::uint32_t i = bounds[worker];
-  if constexpr (traced) {
-    times->pairs = bounds[worker + 1] - bounds[worker];
-    // The first pair apart, so that the time to it is seen.
-    for (; i < bounds[worker + 1]; ++i) {
-      if (ready(i)) {
-        resolve(pairList, i++);
-        break;
-      }
-      waiting[waitingCount++] = i;
-    }
-    times->firstPair = now();
-  }
-  for (; i < bounds[worker + 1]; ++i) {
+std::uint32_t ResponseOrder::sweepRange(const std::vector<CollisionPair>& pairList, std::uint32_t from,
+                                        std::uint32_t to, std::uint32_t* waiting, std::uint32_t& waitingCount,
+                                        bool untilOneResolved) {
+  for (std::uint32_t i = from; i < to; ++i) {
     // A pair waits behind every earlier pair of this range that is still set aside and shares a
     // ball with it; ready() sees that, since such a pair is the nearest lower one on that ball.
     if (ready(i)) {
       resolve(pairList, i);
+      if (untilOneResolved) return i + 1;
     } else {
       waiting[waitingCount++] = i;
     }
   }
-  if constexpr (traced) {
-    times->firstSweep = now();
+  return to;
+}
+
+void ResponseOrder::run(std::size_t worker, const std::vector<CollisionPair>& pairList) {
+  ResponseWorkerTimes* const times = trace ? &trace->workers[worker] : nullptr;
+  const auto mark = [this, times](std::int64_t& at) {
+    if (times) at = nanosecondsBetween(traceOrigin, ProfileClock::now());
+  };
+  // The slots of this range's own pairs hold what it sets aside, so the workers never share one.
+  std::uint32_t* const waiting = setAside + bounds[worker] + worker * (lineBytes / sizeof(std::uint32_t));
+  std::uint32_t waitingCount = 0;
+  const std::uint32_t end = bounds[worker + 1];
+  // The first sweep in two parts, up to the first pair resolved and the rest, so that the time to
+  // that pair can be seen.
+  const std::uint32_t next = sweepRange(pairList, bounds[worker], end, waiting, waitingCount, true);
+  if (times) {
+    times->pairs = end - bounds[worker];
+    mark(times->firstPair);
+  }
+  sweepRange(pairList, next, end, waiting, waitingCount, false);
+  if (times) {
+    mark(times->firstSweep);
     times->setAside = waitingCount;
   }
   // The lowest unresolved pair of all always has its predecessors resolved, so every sweep of
@@ -113,7 +105,7 @@ void ResponseOrder::runRange(std::size_t worker, const std::vector<CollisionPair
   ProfileClock::time_point fruitlessSince{};
   while (waitingCount > 0) {
     std::int64_t sweepStart = 0;
-    if constexpr (traced) sweepStart = now();
+    mark(sweepStart);
     std::uint32_t kept = 0;
     for (std::uint32_t k = 0; k < waitingCount; ++k) {
       const std::uint32_t pair = waiting[k];
@@ -135,13 +127,13 @@ void ResponseOrder::runRange(std::size_t worker, const std::vector<CollisionPair
         yieldCore();
         fruitlessSince = ProfileClock::time_point{};
       }
-      if constexpr (traced) times->waiting += now() - sweepStart;
+      if (times) times->waiting += nanosecondsBetween(traceOrigin, ProfileClock::now()) - sweepStart;
     } else {
       fruitlessSince = ProfileClock::time_point{};
     }
     waitingCount = kept;
   }
-  if constexpr (traced) times->done = now();
+  if (times) mark(times->done);
 }
 
 void responsePass(const std::vector<CollisionPair>& pairList, std::size_t worker, ResponseOrder& order) {

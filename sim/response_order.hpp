@@ -8,21 +8,17 @@
 #include "sim/ball.hpp"
 #include "sim/frame_profile.hpp"
 #include "sim/sub_step_scratch.hpp"
+#include "sim/world_settings.hpp"
 
 struct ResponseSubStepTimes;
 
 // The workers that share a sub-step's collision responses, each over its own range of the pairs.
 inline constexpr std::size_t responseWorkerCount = 4;
 
-// What a response worker does while the pairs it has set aside wait on another range.
-enum class ResponseWait {
-  yieldAtOnce,  // gives its core away after every sweep that frees nothing
-  spinFirst,    // keeps sweeping for a while first, then gives its core away
-  byCoreCount,  // spinFirst where the process may use a core for every worker, else yieldAtOnce
-};
-
-// For tests and benchmarks; byCoreCount unless set.
-void setResponseWait(ResponseWait wait);
+// How long a response worker keeps sweeping before it yields while its set-aside pairs wait on
+// another range: `wait` as the world's settings choose it, on a world whose workers may count on
+// `cores` cores.
+ProfileClock::duration responsePatience(ResponseWait wait, int cores);
 
 // Lets the four response workers run at once and still give exactly the result of resolving the
 // pairs one after another in index order, whatever the timing of the threads.
@@ -36,22 +32,27 @@ void setResponseWait(ResponseWait wait);
 // Per-ball locks alone would leave the order to chance.
 class ResponseOrder {
  public:
-  // Engine thread, while no worker runs: completes each pair's predecessors on its two balls.
+  // Engine thread, while no worker runs: completes each pair's predecessors on its two balls. A
+  // worker whose sweep frees nothing keeps sweeping for `patience` before it yields.
   void prepare(const std::vector<CollisionPair>& pairList, const Ball* firstBall, std::size_t ballCount,
-               const std::array<std::int32_t, responseWorkerCount>& counts, SubStepScratch& scratch);
+               const std::array<std::int32_t, responseWorkerCount>& counts, SubStepScratch& scratch,
+               ProfileClock::duration patience);
 
   // Response worker `worker`: resolves every pair of its range.
   void run(std::size_t worker, const std::vector<CollisionPair>& pairList);
 
-  // For the benchmarks: every worker's steps are timed into `times`, from `origin`.
+  // For the benchmarks: every worker's steps are timed into `times`, from `origin`. Untimed, the
+  // workers only test a pointer at each step of their range, never per pair.
   void traceInto(ResponseSubStepTimes* times, ProfileClock::time_point origin) {
     trace = times;
     traceOrigin = origin;
   }
 
  private:
-  template <bool traced>
-  void runRange(std::size_t worker, const std::vector<CollisionPair>& pairList);
+  // Resolves the ready pairs of [from, to) and sets the others aside; with `untilOneResolved` it
+  // stops just after the first pair it resolved. Returns where it stopped.
+  std::uint32_t sweepRange(const std::vector<CollisionPair>& pairList, std::uint32_t from, std::uint32_t to,
+                           std::uint32_t* waiting, std::uint32_t& waitingCount, bool untilOneResolved);
   bool ready(std::uint32_t pair) const;
   void resolve(const std::vector<CollisionPair>& pairList, std::uint32_t pair);
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/contact_neighbours.hpp"
+#include "sim/contact_grid.hpp"
 #include "sim/pair_dependencies.hpp"
 
 // Working storage that the passes reuse from one sub-step to the next, so that a sub-step
@@ -14,5 +14,5 @@ struct SubStepScratch {
   PairDependencies dependencies;
   std::vector<std::uint8_t> pairResolved;    // per pair: set by the worker that resolved it
   std::vector<std::uint32_t> pairsSetAside;  // per pair slot: what a response worker had to put off
-  FastContactScratch contacts;               // the broad phase of ContactMethod::fast
+  ContactGrid contactGrid;                   // where ContactMethod::fast looks up pairs off its lists
 };

@@ -31,16 +31,16 @@ std::ptrdiff_t firstDifferentBall(const std::vector<Ball>& a, const std::vector<
 
 // A whole pass on the grid alone, as the list pass finishes one: the grid's own exactness, tested
 // apart from the lists that usually spare it.
-void gridPass(std::span<Ball> balls, std::vector<CollisionPair>& pairs, FastContactScratch& scratch, float width,
-              float height) {
+void gridPass(std::span<Ball> balls, std::vector<CollisionPair>& pairs, ContactNeighbours&, ContactGrid& grid,
+              float width, float height) {
   if (balls.empty()) return;
-  binWorld(scratch.grid, balls, width, height);
-  continueContactPassOnGrid(balls, pairs, scratch.grid, 0, ContactGrid::noEntry);
+  binWorld(grid, balls, width, height);
+  continueContactPassOnGrid(balls, pairs, grid, 0, ContactGrid::noEntry);
 }
 
-void listPass(std::span<Ball> balls, std::vector<CollisionPair>& pairs, FastContactScratch& scratch, float width,
-              float height) {
-  contactPassFast(balls, pairs, scratch, width, height);
+void listPass(std::span<Ball> balls, std::vector<CollisionPair>& pairs, ContactNeighbours& lists, ContactGrid& grid,
+              float width, float height) {
+  contactPassFast(balls, pairs, lists, grid, width, height);
 }
 
 }  // namespace
@@ -48,13 +48,13 @@ void listPass(std::span<Ball> balls, std::vector<CollisionPair>& pairs, FastCont
 const FastForm gridForm{"grid", gridPass};
 const FastForm listForm{"neighbour lists", listPass};
 
-std::string compareOnePass(const FastForm& form, std::vector<Ball>& balls, FastContactScratch& scratch, float width,
-                           float height, std::vector<CollisionPair>& fastPairs) {
+std::string compareOnePass(const FastForm& form, std::vector<Ball>& balls, ContactNeighbours& lists, ContactGrid& grid,
+                           float width, float height, std::vector<CollisionPair>& fastPairs) {
   std::vector<Ball> reference = balls;
   std::vector<CollisionPair> referencePairs;
   contactPassBrute(reference, referencePairs);
   fastPairs.clear();
-  form.pass(balls, fastPairs, scratch, width, height);
+  form.pass(balls, fastPairs, lists, grid, width, height);
   std::ostringstream out;
   const IndexPairs expected = indexPairs(referencePairs, reference.data());
   const IndexPairs actual = indexPairs(fastPairs, balls.data());

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "sim/ball.hpp"
+#include "sim/contact_grid.hpp"
 #include "sim/contact_neighbours.hpp"
 
 namespace contact_compare {
 
-// A broad-phase form of the contact pass, with the storage it keeps between passes.
+// A broad-phase form of the contact pass, with the lists and the grid it keeps between passes.
 struct FastForm {
   const char* name;
-  void (*pass)(std::span<Ball>, std::vector<CollisionPair>&, FastContactScratch&, float, float);
+  void (*pass)(std::span<Ball>, std::vector<CollisionPair>&, ContactNeighbours&, ContactGrid&, float, float);
 };
 
 extern const FastForm gridForm;  // the grid alone, built afresh in every pass
@@ -21,7 +22,7 @@ extern const FastForm listForm;  // ContactMethod::fast: neighbour lists, the gr
 // Makes one contact pass over `balls` with the double loop (on a copy) and with `form` (in place,
 // its pairs into `fastPairs`) and compares the pair lists, as ball indices, and every bit of
 // every ball. Returns what differs first, or an empty string when the two agree.
-std::string compareOnePass(const FastForm& form, std::vector<Ball>& balls, FastContactScratch& scratch, float width,
-                           float height, std::vector<CollisionPair>& fastPairs);
+std::string compareOnePass(const FastForm& form, std::vector<Ball>& balls, ContactNeighbours& lists, ContactGrid& grid,
+                           float width, float height, std::vector<CollisionPair>& fastPairs);
 
 }  // namespace contact_compare

@@ -12,6 +12,7 @@
 #include "sim/integration_pass.hpp"
 #include "sim/keyboard_step.hpp"
 #include "sim/response_pass.hpp"
+#include "sim/world_workspace.hpp"
 #include "tests/contacts/contact_compare.hpp"
 #include "tests/contacts/contact_script.hpp"
 #include "tests/support/world_run.hpp"
@@ -189,7 +190,8 @@ TEST_P(WholeRuns, BothMethodsGiveTheSameWorldAfterEveryFrame) {
                   app, frames,
                   [&](std::uint64_t, const olc::Sprite&) { record.push_back(testing_support::hashWorld(app.world)); }),
               olc::OK);
-    EXPECT_GT(app.world.profile.pairsFound, app.world.profile.subSteps * 10);  // the crowd really collides
+    EXPECT_GT(app.world.workspace().profile.pairsFound,
+              app.world.workspace().profile.subSteps * 10);  // the crowd really collides
   }
   EXPECT_EQ(hashes[0].size(), frames.size());
   EXPECT_EQ(hashes[0], hashes[1]);
@@ -209,12 +211,13 @@ TEST_P(Adversarial, BroadPhasesMatchTheDoubleLoopPassAfterPass) {
   for (const FastForm& form : {gridForm, listForm}) {
     SCOPED_TRACE(form.name);
     std::vector<Ball> balls = fixture.build();
-    FastContactScratch scratch;
+    ContactNeighbours lists;
+    ContactGrid grid;
     std::vector<CollisionPair> pairs;
     std::size_t pairsSeen = 0;
     constexpr std::int32_t passes = 12;
     for (std::int32_t pass = 0; pass < passes; ++pass) {
-      const std::string difference = compareOnePass(form, balls, scratch, fixture.width, fixture.height, pairs);
+      const std::string difference = compareOnePass(form, balls, lists, grid, fixture.width, fixture.height, pairs);
       ASSERT_EQ(difference, "") << "pass " << pass;
       pairsSeen += pairs.size();
       for (const Ball& ball : balls) {
@@ -242,19 +245,20 @@ INSTANTIATE_TEST_SUITE_P(BroadPhaseBreakers, Adversarial,
 TEST(ContactScratchReuse, OneScratchServesWorldsOfEverySize) {
   for (const FastForm& form : {gridForm, listForm}) {
     SCOPED_TRACE(form.name);
-    FastContactScratch scratch;
+    ContactNeighbours lists;
+    ContactGrid grid;
     std::vector<CollisionPair> pairs;
     for (const auto build :
          {heavyBallsOnOnePoint, sharedIds, nearlyCoincidentCentres, tinyBallsOnALargeArea, packedField}) {
       std::vector<Ball> balls = build();
-      EXPECT_EQ(compareOnePass(form, balls, scratch, fixtureWidth, fixtureHeight, pairs), "");
+      EXPECT_EQ(compareOnePass(form, balls, lists, grid, fixtureWidth, fixtureHeight, pairs), "");
       for (Ball& ball : balls) ball.x += 7.0f;
-      EXPECT_EQ(compareOnePass(form, balls, scratch, fixtureWidth, fixtureHeight, pairs), "");
+      EXPECT_EQ(compareOnePass(form, balls, lists, grid, fixtureWidth, fixtureHeight, pairs), "");
       for (Ball& ball : balls) ball.radius *= 1.5f;
-      EXPECT_EQ(compareOnePass(form, balls, scratch, fixtureWidth, fixtureHeight, pairs), "");
+      EXPECT_EQ(compareOnePass(form, balls, lists, grid, fixtureWidth, fixtureHeight, pairs), "");
     }
     std::vector<Ball> none;
-    EXPECT_EQ(compareOnePass(form, none, scratch, fixtureWidth, fixtureHeight, pairs), "");
+    EXPECT_EQ(compareOnePass(form, none, lists, grid, fixtureWidth, fixtureHeight, pairs), "");
     EXPECT_TRUE(pairs.empty());
   }
 }

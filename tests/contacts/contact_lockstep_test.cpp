@@ -59,8 +59,8 @@ LockstepRun runLockstep(const BuildConfiguration& configuration, const std::vect
     std::int32_t step = 0;
     const auto checkedContacts = [&](World& stepped, std::vector<CollisionPair>& pairList) {
       if (checked) {
-        const std::string difference =
-            compareOnePass(listForm, stepped.ballList, stepped.scratch.contacts, width, height, pairList);
+        const std::string difference = compareOnePass(listForm, stepped.ballList, stepped.contactLists,
+                                                      stepped.workspace().scratch.contactGrid, width, height, pairList);
         run.subStepsChecked += 1;
         run.pairsChecked += pairList.size();
         if (!difference.empty() && run.firstDifference.empty()) {

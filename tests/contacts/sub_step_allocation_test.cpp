@@ -69,7 +69,7 @@ std::vector<Ball> pile(const BuildConfiguration& configuration) {
 class SubStepAllocations : public testing::TestWithParam<ContactMethod> {};
 
 TEST_P(SubStepAllocations, OnlyThePairListGrowsAndTheWorkersStart) {
-  const std::uint64_t perWorkerStart = allocationsOf([] { startWorker([] {}).join(); });
+  const std::uint64_t perWorkerStart = allocationsOf([] { startWorker(WorkerStartPolicy{}, [] {}).join(); });
   ASSERT_GT(perWorkerStart, 0u);  // the counter sees the library's allocations
 
   World world(configurationA);
@@ -80,9 +80,9 @@ TEST_P(SubStepAllocations, OnlyThePairListGrowsAndTheWorkersStart) {
 
   std::uint64_t pairsSeen = 0;
   for (std::int32_t step = 0; step < countedSubSteps; ++step) {
-    const std::uint64_t pairsBefore = world.profile.pairsFound;
+    const std::uint64_t pairsBefore = world.workspace().profile.pairsFound;
     const std::uint64_t made = allocationsOf([&world] { subStep(world, FrameInput{}, frameTime); });
-    const std::uint64_t pairs = world.profile.pairsFound - pairsBefore;
+    const std::uint64_t pairs = world.workspace().profile.pairsFound - pairsBefore;
     pairsSeen += pairs;
     EXPECT_EQ(made, workersPerSubStep * perWorkerStart + pairListGrowth(GetParam(), pairs))
         << "sub-step " << step << " with " << pairs << " pairs";

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "sim/worker_thread.hpp"
+#include "tests/support/failing_starts.hpp"
 #include "tests/support/world_run.hpp"
 
 // A worker thread that cannot be started ends the run with the engine's error, not with an abort,
@@ -52,11 +52,13 @@ bool threadCountSettlesAt(std::size_t expected) {
   return false;
 }
 
-// Runs configuration B for a few frames; `arrange` makes a thread start fail once the engine has
-// been constructed (its draw target allocated) and before it starts.
+// Runs configuration B for a few frames, in a world made with `settings`; `arrange` makes a
+// thread start fail once the engine has been constructed (its draw target allocated) and before
+// it starts.
 template <class Arrange>
-int runExpectingFailure(Arrange arrange, const char* expectedMessage, const char* foreignMessage = nullptr) {
-  BallPhysics app(configurationB);
+int runExpectingFailure(const WorldSettings& settings, Arrange arrange, const char* expectedMessage,
+                        const char* foreignMessage = nullptr) {
+  BallPhysics app(configurationB, settings);
   if (constructEngine(app, configurationB) != olc::OK) {
     return runDidNotFail;
   }
@@ -99,14 +101,14 @@ class InjectedStartFailure : public testing::TestWithParam<std::int64_t> {};
 TEST_P(InjectedStartFailure, EndsTheRunWithAMessageAndNoThreadLeft) {
   const std::int64_t successfulStarts = GetParam();
   const int status = statusOfChild([successfulStarts] {
-    const auto inject = [successfulStarts] {
+    const auto settle = [] {
       // A sanitizer's runtime may start a helper thread of its own along with the first thread of
       // the process; one started and joined here keeps that out of the count after the run.
       std::thread([] {}).join();
-      injectWorkerStartFailure(successfulStarts);
       return true;
     };
-    return runExpectingFailure(inject, "cannot start a worker thread");
+    return runExpectingFailure(testing_support::startFailingAfter(successfulStarts), settle,
+                               "cannot start a worker thread");
   });
   EXPECT_EQ(status, runFailedCleanly);
 }
@@ -156,7 +158,7 @@ TEST_P(RealStartFailure, EndsTheRunWithAMessageAndNoThreadLeft) {
       const rlimit capped{used + cap.headroom, used + cap.headroom};
       return used != 0 && setrlimit(RLIMIT_AS, &capped) == 0;
     };
-    return runExpectingFailure(limit, cap.message, cap.notMessage);
+    return runExpectingFailure({}, limit, cap.message, cap.notMessage);
   });
   EXPECT_EQ(status, runFailedCleanly);
 }

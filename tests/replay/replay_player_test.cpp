@@ -9,6 +9,7 @@
 #include "app/ball_physics.hpp"
 #include "app/controls.hpp"
 #include "sim/world_hash.hpp"
+#include "sim/world_workspace.hpp"
 #include "tests/support/world_run.hpp"
 #include "tools/balls_sim/command_line.hpp"
 #include "tools/balls_sim/input_script.hpp"
@@ -44,7 +45,7 @@ struct ToolEnd {
 ToolEnd runAsBallsSim(const BuildConfiguration& configuration, const InputScript& script, std::uint64_t frames) {
   BallPhysics app(configuration);
   EXPECT_EQ(runScripted(app, script, frames, defaultElapsedSeconds), olc::OK) << app.LastError();
-  return {hashWorld(app.world), app.world.profile.frames, app.GetDrawTarget()};
+  return {hashWorld(app.world), app.world.workspace().profile.frames, app.GetDrawTarget()};
 }
 
 olc::Sprite playToTheEnd(ReplayPlayer& player) {

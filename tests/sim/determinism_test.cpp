@@ -64,12 +64,12 @@ struct Trace {
   std::uint64_t subSteps = 0;
 };
 
-// The program: the engine, the application and the six workers of every sub-step; with `timeline`,
-// every sub-step's response phase is timed into it.
+// The program: the engine, the application and the six workers of every sub-step, in a world made
+// with `settings`; with `timeline`, every sub-step's response phase is timed into it.
 Trace traceOf(const BuildConfiguration& configuration, std::vector<olc::FrameSample> frames,
-              ResponseTimeline* timeline = nullptr) {
-  BallPhysics app(configuration);
-  app.world.responseTimeline = timeline;
+              ResponseTimeline* timeline = nullptr, const WorldSettings& settings = {}) {
+  BallPhysics app(configuration, settings);
+  app.world.workspace().responseTimeline = timeline;
   Trace trace;
   const olc::rcode result =
       testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite&) {
@@ -77,9 +77,9 @@ Trace traceOf(const BuildConfiguration& configuration, std::vector<olc::FrameSam
         trace.selections.push_back(app.world.selectedBall);
       });
   EXPECT_EQ(result, olc::OK);
-  trace.pairsFound = app.world.profile.pairsFound;
+  trace.pairsFound = app.world.workspace().profile.pairsFound;
   trace.ballCount = app.world.ballList.size();
-  trace.subSteps = app.world.profile.subSteps;
+  trace.subSteps = app.world.workspace().profile.subSteps;
   return trace;
 }
 
@@ -96,7 +96,7 @@ Trace referenceTraceOf(const BuildConfiguration& configuration, std::vector<olc:
     trace.selections.push_back(world.selectedBall);
     if (!goOn) break;
   }
-  trace.pairsFound = world.profile.pairsFound;
+  trace.pairsFound = world.workspace().profile.pairsFound;
   trace.ballCount = world.ballList.size();
   return trace;
 }
@@ -134,12 +134,12 @@ TEST(Determinism, EveryWayOfWaitingOnAnotherRangeGivesTheBitsOfOneThread) {
   constexpr std::int32_t frames = sanitized ? 6 : 40;
   const Trace expected = referenceTraceOf(configurationB, script(frames));
   for (const ResponseWait wait : {ResponseWait::yieldAtOnce, ResponseWait::spinFirst}) {
-    setResponseWait(wait);
-    const Trace actual = traceOf(configurationB, script(frames));
+    WorldSettings settings;
+    settings.responseWait = wait;
+    const Trace actual = traceOf(configurationB, script(frames), nullptr, settings);
     EXPECT_EQ(actual.hashes, expected.hashes)
         << "wait " << static_cast<int>(wait) << " departs at frame " << firstDifference(actual.hashes, expected.hashes);
   }
-  setResponseWait(ResponseWait::byCoreCount);
 }
 
 // Timing the response phase step by step runs the workers' timed path: the same bits, one record

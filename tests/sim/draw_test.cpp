@@ -6,6 +6,7 @@
 
 #include "app/ball_physics.hpp"
 #include "app/draw_world.hpp"
+#include "sim/world_workspace.hpp"
 #include "tests/sim/scripted_world.hpp"
 #include "tests/sim/sim_test_balls.hpp"
 #include "tests/support/world_run.hpp"
@@ -103,7 +104,7 @@ TEST(DrawWorld, FrameOfAnEmptyWorldIsMagentaAllOver) {
       });
   EXPECT_EQ(result, olc::OK);
   EXPECT_EQ(notMagenta, (std::vector<std::size_t>{0, 0}));
-  EXPECT_EQ(app.world.profile.subSteps, 50u);  // every sub-step ran with nothing to do
+  EXPECT_EQ(app.world.workspace().profile.subSteps, 50u);  // every sub-step ran with nothing to do
 }
 
 TEST(DrawWorld, FrameShowsTheBallsAfterTheLastSubStep) {

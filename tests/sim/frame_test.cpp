@@ -39,7 +39,7 @@ RunRecord runFrames(const BuildConfiguration& configuration, std::vector<Ball> b
   run.result = testing_support::runHeadless(app, std::move(frames), [&](std::uint64_t, const olc::Sprite& target) {
     run.frames.push_back({app.world.timeScale, app.world.selectedBall, app.world.ballList, target});
   });
-  run.profile = app.world.profile;
+  run.profile = app.world.workspace().profile;
   return run;
 }
 
@@ -87,7 +87,7 @@ TEST(FrameOrder, SubStepsThenTheDrawingThenTheKeyboard) {
     EXPECT_EQ(world.ballList.size(), 2u);  // but it was added after the drawing
     EXPECT_EQ(world.timeScale, 0.024f);
     EXPECT_EQ(goOn, c.goOn);
-    EXPECT_EQ(world.profile.frames, 1u);
+    EXPECT_EQ(world.workspace().profile.frames, 1u);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "sim/frame_update.hpp"
 #include "sim/response_order.hpp"
 #include "sim/response_pass.hpp"
+#include "sim/usable_cores.hpp"
 #include "tests/sim/sim_test_balls.hpp"
 
 namespace {
@@ -47,11 +48,13 @@ std::vector<CollisionPair> pairListOf(std::vector<Ball>& balls, const Crowd& cro
   return pairList;
 }
 
-void runFourWorkers(std::vector<Ball>& balls, const std::vector<CollisionPair>& pairList) {
+// The four workers, waiting on each other as `wait` says on this machine's cores.
+void runFourWorkers(std::vector<Ball>& balls, const std::vector<CollisionPair>& pairList,
+                    ResponseWait wait = ResponseWait::byCoreCount) {
   const std::array<std::int32_t, 4> counts = chunkCounts(static_cast<std::int32_t>(pairList.size()));
   SubStepScratch scratch;
   ResponseOrder order;
-  order.prepare(pairList, balls.data(), balls.size(), counts, scratch);
+  order.prepare(pairList, balls.data(), balls.size(), counts, scratch, responsePatience(wait, usableCores()));
   std::array<std::thread, 4> workers;
   for (std::size_t j = 0; j < workers.size(); ++j) {
     workers[j] = std::thread([&pairList, j, &order] { responsePass(pairList, j, order); });
@@ -68,7 +71,6 @@ TEST(ResponseOrder, FourWorkersGiveTheBitsOfIndexOrder) {
   const Shape shapes[] = {{2, 1}, {2, 3}, {2, 7}, {3, 10}, {5, 103}, {12, 400}, {60, 2000}, {400, 300}, {1000, 2000}};
   // Both ways of waiting on another range, whatever this machine's cores would choose.
   for (const ResponseWait wait : {ResponseWait::yieldAtOnce, ResponseWait::spinFirst}) {
-    setResponseWait(wait);
     std::uint32_t seed = 1;
     for (const Shape& shape : shapes) {
       for (int repeat = 0; repeat < 20; ++repeat, ++seed) {
@@ -78,7 +80,7 @@ TEST(ResponseOrder, FourWorkersGiveTheBitsOfIndexOrder) {
         for (std::size_t i = 0; i < serialList.size(); ++i) resolvePair(serialList, i);
 
         std::vector<Ball> parallel = crowd.balls;
-        runFourWorkers(parallel, pairListOf(parallel, crowd));
+        runFourWorkers(parallel, pairListOf(parallel, crowd), wait);
         for (std::size_t i = 0; i < parallel.size(); ++i) {
           ASSERT_EQ(bitsOf(parallel[i].vx), bitsOf(inOrder[i].vx)) << "seed " << seed << " ball " << i;
           ASSERT_EQ(bitsOf(parallel[i].vy), bitsOf(inOrder[i].vy)) << "seed " << seed << " ball " << i;
@@ -86,7 +88,6 @@ TEST(ResponseOrder, FourWorkersGiveTheBitsOfIndexOrder) {
       }
     }
   }
-  setResponseWait(ResponseWait::byCoreCount);
 }
 
 TEST(ResponseOrder, EmptyPairListChangesNothing) {

@@ -18,8 +18,9 @@ inline constexpr bool sanitized = false;
 #endif
 
 // A world that starts from balls chosen by the test instead of the configuration's grid.
-inline World worldWith(const BuildConfiguration& configuration, std::vector<Ball> balls) {
-  World world(configuration);
+inline World worldWith(const BuildConfiguration& configuration, std::vector<Ball> balls,
+                       const WorldSettings& settings = {}) {
+  World world(configuration, settings);
   world.ballList = std::move(balls);
   return world;
 }

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "sim/integration_pass.hpp"
-#include "sim/worker_thread.hpp"
+#include "sim/world_workspace.hpp"
 #include "tests/sim/scripted_world.hpp"
 #include "tests/sim/sim_test_balls.hpp"
+#include "tests/support/failing_starts.hpp"
 #include "tests/support/world_run.hpp"
 
 namespace {
@@ -38,12 +39,11 @@ struct FailedRun {
 };
 
 FailedRun runWithStartFailure(std::int64_t successfulStarts) {
-  BallPhysics app(sim_test::worldWith(configurationB, fourCouples()));
+  BallPhysics app(
+      sim_test::worldWith(configurationB, fourCouples(), testing_support::startFailingAfter(successfulStarts)));
   std::uint64_t presented = 0;
-  injectWorkerStartFailure(successfulStarts);
   const olc::rcode result = testing_support::runHeadless(app, sim_test::framesWith({{}, {}, {}}),
                                                          [&](std::uint64_t, const olc::Sprite&) { ++presented; });
-  injectWorkerStartFailure(-1);
   return {result, app.LastError(), presented, app.world.ballList};
 }
 
@@ -74,11 +74,11 @@ TEST(WorkerStartFailure, EndsTheRunCleanlyWithTheCause) {
     EXPECT_EQ(run.framesPresented, c.framesPresented) << c.name;
     for (const Ball& ball : run.balls) EXPECT_FALSE(sim_test::anyNonNumber(ball)) << c.name;
   }
-  // The process carries on as before: the next run is whole.
+  // A world made without the policy runs whole, in the same process.
   BallPhysics app(sim_test::worldWith(configurationB, fourCouples()));
   EXPECT_EQ(testing_support::runHeadless(app, sim_test::framesWith({{}, {}, {}})), olc::OK);
   EXPECT_TRUE(app.LastError().empty()) << app.LastError();
-  EXPECT_EQ(app.world.profile.frames, 3u);
+  EXPECT_EQ(app.world.workspace().profile.frames, 3u);
 }
 
 TEST(WorkerStartFailure, WorkersStartedBeforeTheFailureFinishTheirWork) {
@@ -112,10 +112,9 @@ TEST(WorkerStartFailure, EverySubStepStartsSixWorkersEvenWithNoBalls) {
   for (const bool withBalls : {false, true}) {
     const std::int64_t starts = 2 * 25 * startsPerSubStep;
     for (const std::int64_t successfulStarts : {starts, starts - 1}) {
-      BallPhysics app(sim_test::worldWith(configurationB, withBalls ? fourCouples() : std::vector<Ball>{}));
-      injectWorkerStartFailure(successfulStarts);
+      BallPhysics app(sim_test::worldWith(configurationB, withBalls ? fourCouples() : std::vector<Ball>{},
+                                          testing_support::startFailingAfter(successfulStarts)));
       const olc::rcode result = testing_support::runHeadless(app, sim_test::framesWith({{}, {}}));
-      injectWorkerStartFailure(-1);
       EXPECT_EQ(result, successfulStarts == starts ? olc::OK : olc::FAIL)
           << (withBalls ? "with balls, " : "no balls, ") << successfulStarts << " starts allowed";
     }

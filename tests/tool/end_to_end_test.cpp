@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "sim/world_workspace.hpp"
 #include "tests/support/world_run.hpp"
 #include "tests/tool/temp_folder.hpp"
 #include "tests/tool/tool_process.hpp"
@@ -75,7 +76,7 @@ Expected runInProcess(const BuildConfiguration& configuration, const std::string
   BallPhysics app(configuration);
   app.world.contactMethod = method;
   EXPECT_EQ(testing_support::runHeadless(app, frameSamples(parsedScript(script), frames, elapsed)), olc::OK);
-  return {formatDump(app), app.GetDrawTarget(), app.world.selectedBall, app.world.profile.frames};
+  return {formatDump(app), app.GetDrawTarget(), app.world.selectedBall, app.world.workspace().profile.frames};
 }
 
 struct ToolResult {

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "sim/world_workspace.hpp"
 #include "tests/support/world_run.hpp"
 #include "tests/tool/temp_folder.hpp"
 #include "tests/tool/tool_process.hpp"
@@ -33,7 +34,7 @@ TEST(ExampleScript, GivesTheSameDumpOnEveryRunAndTheProgramsState) {
   app.world.contactMethod = ContactMethod::fast;
   ASSERT_EQ(testing_support::runHeadless(app, frameSamples(std::get<InputScript>(parsed), exampleFrames, 1.0f / 60.0f)),
             olc::OK);
-  EXPECT_EQ(app.world.profile.frames, exampleFrames);
+  EXPECT_EQ(app.world.workspace().profile.frames, exampleFrames);
   EXPECT_EQ(app.world.ballList.size(), 576u + 2u);  // the starting field and two heavy balls
   EXPECT_EQ(dump, formatDump(app));
 }

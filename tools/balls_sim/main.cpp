@@ -22,6 +22,7 @@
 
 #include "app/ball_physics.hpp"
 #include "sim/world_hash.hpp"
+#include "sim/world_workspace.hpp"
 #include "tools/balls_sim/command_line.hpp"
 #include "tools/balls_sim/input_script.hpp"
 #include "tools/balls_sim/interruption.hpp"
@@ -157,10 +158,10 @@ void runSimulation(const SimOptions& options, const InputScript& script, BallPhy
   if (movie != nullptr) afterFrame = movie->observer(std::move(afterFrame));
   const olc::rcode result = runScripted(app, script, options.frames, options.elapsed, std::move(afterFrame),
                                         [] { return !interruptRequested(); });
-  if (options.progress) std::cerr << '\r' << progressLine(app.world.profile.frames, options.frames) << '\n';
+  if (options.progress) std::cerr << '\r' << progressLine(app.world.workspace().profile.frames, options.frames) << '\n';
   if (result != olc::OK) throw fileError("the run failed: " + app.LastError());
-  if (interruptRequested()) throw interruptedError(app.world.profile.frames);
-  requireFiniteBalls(app.world.ballList, app.world.profile.frames);
+  if (interruptRequested()) throw interruptedError(app.world.workspace().profile.frames);
+  requireFiniteBalls(app.world.ballList, app.world.workspace().profile.frames);
 }
 
 // Events for frames that never ran (the script goes on past --frames, or ESC ended the run)
@@ -244,11 +245,12 @@ void simulate(const SimOptions& askedFor) {
   if (outputs.movie) movie.emplace(options, script);
   MovieRecording* recording = movie ? &*movie : nullptr;
   runSimulation(options, script, app, recording);
-  if (options.scriptPath) reportUnusedEvents(script, *options.scriptPath, app.world.profile.frames);
+  if (options.scriptPath) reportUnusedEvents(script, *options.scriptPath, app.world.workspace().profile.frames);
   writeOutputs(app, outputs, recording);
   std::ostream& summary = anOutputIsStandardOutput(outputs) ? std::cerr : std::cout;
   summary << formatRunSummary(app, options.contactMethod, peakMemoryKiB());
-  if (script.header) summary << formatReplayCheck(*script.header, app.world.profile.frames, hashWorld(app.world));
+  if (script.header)
+    summary << formatReplayCheck(*script.header, app.world.workspace().profile.frames, hashWorld(app.world));
   summary << std::flush;
   if (!summary) throw fileError("the summary could not be written");
 }

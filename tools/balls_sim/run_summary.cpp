@@ -5,6 +5,7 @@
 
 #include "app/ball_physics.hpp"
 #include "sim/world_hash.hpp"
+#include "sim/world_workspace.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string millisecondsPerFrame(std::int64_t nanoseconds, std::uint64_t frames)
 }  // namespace
 
 std::string formatRunSummary(const BallPhysics& app, ContactMethod method, std::int64_t peakMemoryKiB) {
-  const FrameProfile& profile = app.world.profile;
+  const FrameProfile& profile = app.world.workspace().profile;
   std::string text;
   text += "configuration: ";
   text += app.world.configuration.name;
