@@ -10,6 +10,7 @@
 #include "app/controls.hpp"
 #include "engine/headless_platform.hpp"
 #include "sim/world_hash.hpp"
+#include "sim/world_workspace.hpp"
 #include "tools/balls_sim/command_line.hpp"
 #include "tools/balls_sim/input_script.hpp"
 #include "tools/balls_sim/replay_header.hpp"
@@ -127,7 +128,7 @@ TEST(ReplaySession, LiveFramesAroundReplaysSaveAReplayOfTheLiveWorldAlone) {
 
   // Live: 20, then 6 frames of the first replay (up to ESC), then 45 - 27 live, 25 of the second
   // replay, then the rest: every frame the live world ran, and no other.
-  const std::uint64_t liveFrames = program.world.profile.frames;
+  const std::uint64_t liveFrames = program.world.workspace().profile.frames;
   EXPECT_EQ(liveFrames, 20u + (45u - 27u) + (100u - 70u));
   const std::string saved = program.session.save(program.world, "# a test's session\n");
   const InputScript script = scriptOf(saved);

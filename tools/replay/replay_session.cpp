@@ -8,6 +8,7 @@
 #include "app/controls.hpp"
 #include "app/draw_world.hpp"
 #include "sim/world_hash.hpp"
+#include "sim/world_workspace.hpp"
 #include "tools/balls_sim/input_script.hpp"
 #include "tools/balls_sim/replay_header.hpp"
 
@@ -103,7 +104,7 @@ void ReplaySession::backToLive() { player.reset(); }
 std::string ReplaySession::status(const World& live) const {
   std::string json = "{\"mode\":";
   json += player ? "\"replay\"" : "\"live\"";
-  json += ",\"liveFrames\":" + std::to_string(live.profile.frames);
+  json += ",\"liveFrames\":" + std::to_string(live.workspace().profile.frames);
   json += ",\"recordedFrames\":" + std::to_string(recording.frames());
   json += ",\"recordedBytes\":" + std::to_string(recording.bytes());
   json += ",\"recording\":";
