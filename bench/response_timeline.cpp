@@ -5,7 +5,7 @@
 
 #include "app/ball_physics.hpp"
 #include "bench/bench_states.hpp"
-#include "sim/response_timeline.hpp"
+#include "sim/response_phase_times.hpp"
 #include "sim/world_workspace.hpp"
 
 namespace {

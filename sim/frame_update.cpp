@@ -7,7 +7,7 @@
 #include "sim/contact_pass.hpp"
 #include "sim/integration_pass.hpp"
 #include "sim/response_order.hpp"
-#include "sim/response_timeline.hpp"
+#include "sim/response_phase_times.hpp"
 #include "sim/worker_thread.hpp"
 #include "sim/world_workspace.hpp"
 

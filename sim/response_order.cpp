@@ -6,7 +6,7 @@
 
 #include "sim/bit_pieces.hpp"
 #include "sim/response_pass.hpp"
-#include "sim/response_timeline.hpp"
+#include "sim/response_phase_times.hpp"
 #include "sim/worker_thread.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "sim/frame_profile.hpp"
 #include "sim/sub_step_scratch.hpp"
 
-struct ResponseTimeline;  // sim/response_timeline.hpp
+struct ResponseTimeline;  // sim/response_phase_times.hpp
 
 // What stepping a world uses besides the world itself, reached through World::workspace(): none
 // of it decides a result. A copy of a world gets a copy of it.

@@ -8,7 +8,7 @@
 #include "scene/starting_field.hpp"
 #include "sim/reference_step.hpp"
 #include "sim/response_order.hpp"
-#include "sim/response_timeline.hpp"
+#include "sim/response_phase_times.hpp"
 #include "tests/sim/scripted_world.hpp"
 #include "tests/support/world_run.hpp"
 

@@ -7,9 +7,9 @@
 #include "sim/frame_profile.hpp"
 #include "sim/response_order.hpp"
 
-// What one sub-step's response phase spends its time on, step by step, for the benchmarks: when
-// set on a World, every sub-step appends one record. Every time is in nanoseconds from the moment
-// the contact worker was joined.
+// What one sub-step's response phase spends its time on, step by step, for the benchmarks: when a
+// ResponseTimeline is set in a world's workspace, every sub-step appends one record. Every time is in nanoseconds from
+// the moment the contact worker was joined.
 struct ResponseWorkerTimes {
   std::int64_t startCalled = 0;    // the engine thread asks for the worker
   std::int64_t startReturned = 0;  // the engine thread has it and goes on
