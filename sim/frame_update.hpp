@@ -7,7 +7,7 @@
 
 #include "sim/frame.hpp"
 #include "sim/frame_input.hpp"
-#include "sim/response_order.hpp"
+#include "sim/response_workers.hpp"
 #include "sim/world.hpp"
 
 // One sub-step: the integration and contact workers, then the response workers.

@@ -7,13 +7,11 @@
 
 #include "sim/ball.hpp"
 #include "sim/frame_profile.hpp"
+#include "sim/response_workers.hpp"
 #include "sim/sub_step_scratch.hpp"
 #include "sim/world_settings.hpp"
 
 struct ResponseSubStepTimes;
-
-// The workers that share a sub-step's collision responses, each over its own range of the pairs.
-inline constexpr std::size_t responseWorkerCount = 4;
 
 // How long a response worker keeps sweeping before it yields while its set-aside pairs wait on
 // another range: `wait` as the world's settings choose it, on a world whose workers may count on

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sim/frame_profile.hpp"
-#include "sim/response_order.hpp"
+#include "sim/response_workers.hpp"
 
 // What one sub-step's response phase spends its time on, step by step, for the benchmarks: when a
 // ResponseTimeline is set in a world's workspace, every sub-step appends one record. Every time is in nanoseconds from
