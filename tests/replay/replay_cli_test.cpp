@@ -74,7 +74,7 @@ TEST(BallsSimReplay, AReplayOfAnotherConfigurationIsRefused) {
   writeFile(folder.file("r.script"), replayText('B', 40, 0));
   const ToolRun run = runTool({"--config", "C", "--script", "r.script", "--dump", "end.csv"}, folder.path.string());
   EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_NE(run.err.find("r.script:1: a replay of configuration B, which --config C cannot run"), std::string::npos)
+  EXPECT_NE(run.err.find("'r.script':1: a replay of configuration B, which --config C cannot run"), std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("run it with --config B"), std::string::npos) << run.err;
   EXPECT_TRUE(run.out.empty()) << run.out;

@@ -75,7 +75,7 @@ TEST(ReplayHeader, AWrongFirstLineIsRefusedOnLineOne) {
   const ScriptParse parsed = parseScript("# balls replay: configuration B, many frames\n0 press x\n", "r.script");
   ASSERT_TRUE(std::holds_alternative<ScriptError>(parsed));
   EXPECT_EQ(std::get<ScriptError>(parsed).line, 1);
-  EXPECT_NE(std::get<ScriptError>(parsed).describe().find("r.script:1: a replay's first line reads"),
+  EXPECT_NE(std::get<ScriptError>(parsed).describe().find("'r.script':1: a replay's first line reads"),
             std::string::npos);
 }
 

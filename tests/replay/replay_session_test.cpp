@@ -145,10 +145,10 @@ TEST(ReplaySession, RefusesWhatBallsSimWouldRefuseAndAnotherConfigurationsReplay
   ReplaySession session(configurationC);
   const std::optional<std::string> wrongLine = session.open("bad.script", "0 press x\n1 press x\n");
   ASSERT_TRUE(wrongLine.has_value());
-  EXPECT_EQ(*wrongLine, "bad.script:2: press of 'x', which is already down (pressed on line 1)");
+  EXPECT_EQ(*wrongLine, "'bad.script':2: press of 'x', which is already down (pressed on line 1)");
   const std::optional<std::string> otherConfiguration = session.open("b.script", shortReplay);
   ASSERT_TRUE(otherConfiguration.has_value());
-  EXPECT_NE(otherConfiguration->find("b.script is a replay of configuration B, and this page runs configuration C"),
+  EXPECT_NE(otherConfiguration->find("'b.script' is a replay of configuration B, and this page runs configuration C"),
             std::string::npos)
       << *otherConfiguration;
   EXPECT_FALSE(session.replaying());

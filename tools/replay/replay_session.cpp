@@ -11,6 +11,7 @@
 #include "sim/world_workspace.hpp"
 #include "tools/balls_sim/input_script.hpp"
 #include "tools/balls_sim/replay_header.hpp"
+#include "tools/balls_sim/sim_error.hpp"
 
 namespace {
 
@@ -80,7 +81,7 @@ std::string ReplaySession::save(const World& live, std::string_view comments) co
 
 std::optional<std::string> ReplaySession::open(std::string_view fileName, std::string_view text) {
   if (text.size() > longestScriptBytes) {
-    return std::string(fileName) + ": the script is longer than " + std::to_string(longestScriptBytes >> 20) +
+    return quotedPath(fileName) + ": the script is longer than " + std::to_string(longestScriptBytes >> 20) +
            " MiB, the most balls-sim reads";
   }
   ScriptParse parsed = parseScript(text, fileName);
@@ -88,7 +89,7 @@ std::optional<std::string> ReplaySession::open(std::string_view fileName, std::s
   InputScript script = std::get<InputScript>(std::move(parsed));
   if (script.header && script.header->configuration != configuration.name) {
     const std::string recorded(1, script.header->configuration);
-    return std::string(fileName) + " is a replay of configuration " + recorded + ", and this page runs configuration " +
+    return quotedPath(fileName) + " is a replay of configuration " + recorded + ", and this page runs configuration " +
            std::string(1, configuration.name) +
            ": the same inputs give another world here. Open it in the page of configuration " + recorded + " (balls-" +
            recorded + ".html).";
