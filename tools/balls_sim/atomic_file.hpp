@@ -17,6 +17,10 @@
 // never replaced: one that appears during the run is left as it is, and the run fails. Every
 // failure is a SimError with status 1 naming the path and the reason, and leaves the target as it
 // was.
+//
+// The system's side is in system/atomic_file_posix.cpp and system/atomic_file_windows.cpp. On
+// Windows a file is replaced with MoveFileEx, a read-only file is not replaced, and the new file
+// has the access rights its folder gives new files (Windows has no modes to carry over).
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path);
@@ -45,6 +49,7 @@ class AtomicFile {
 
   std::string target;
   std::string temporary;
+  // The C runtime's descriptor of the temporary (on Windows, one over the file's handle).
   int fd = -1;
   std::optional<mode_t> replacedMode;  // the permissions of the file replaced; none for a new file
   bool finished = false;
@@ -52,4 +57,5 @@ class AtomicFile {
 
 // The temporary's name for a target: ".tmp-XXXXXX" after the target's name, whose end is cut as
 // needed so that the temporary's name fits whenever the target's does (`nameMax`, usually 255).
-std::string temporaryPattern(const std::string& target, std::size_t nameMax);
+// The name starts after the last of `separators` (Windows takes both slashes).
+std::string temporaryPattern(const std::string& target, std::size_t nameMax, std::string_view separators = "/");

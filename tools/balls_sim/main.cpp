@@ -4,10 +4,6 @@
 // line or the script is wrong, 130 when a signal ends the run. Every failure is a SimError,
 // thrown where it is found and printed, with its status chosen, in main alone.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -34,47 +30,12 @@
 #include "tools/balls_sim/run_summary.hpp"
 #include "tools/balls_sim/scripted_run.hpp"
 #include "tools/balls_sim/sim_error.hpp"
+#include "tools/balls_sim/system/process_figures.hpp"
+#include "tools/balls_sim/system/program_start.hpp"
+#include "tools/balls_sim/system/script_file.hpp"
 #include "tools/balls_sim/world_dump.hpp"
 
 namespace {
-
-// The whole script, at most longestScriptBytes of it. A FIFO's writer is waited for, and a signal
-// that asks the run to stop ends the wait.
-std::string readScriptFile(const std::string& path) {
-  int fd = -1;
-  while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
-    if (interruptRequested()) throw interruptedError(0);
-  }
-  if (fd < 0) throw systemError(path, errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  std::string text;
-  std::array<char, 1 << 16> buffer{};
-  while (true) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno != EINTR) throw systemError(path, errno);  // a folder fails here, with EISDIR
-      if (interruptRequested()) throw interruptedError(0);
-      continue;
-    }
-    if (text.size() + static_cast<std::size_t>(got) > longestScriptBytes) {
-      throw SimError(ExitStatus::usageError, "balls-sim: " + quotedPath(path) + ": the script is longer than " +
-                                                 std::to_string(longestScriptBytes >> 20) +
-                                                 " MiB, the most balls-sim reads");
-    }
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
-std::int64_t peakMemoryKiB() {
-  rusage usage{};
-  if (::getrusage(RUSAGE_SELF, &usage) != 0) return -1;
-  return usage.ru_maxrss;  // Linux reports kibibytes
-}
 
 // The outputs of the run, opened before it so that a path that cannot be written is reported at
 // once; a failure leaves no file behind, not even the other output's.
@@ -108,8 +69,8 @@ struct Request {
   std::optional<SimOptions> options;  // nothing once --help has been answered
 };
 
-Request readCommandLine(int argc, char** argv) {
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+Request readCommandLine(const std::vector<std::string>& given) {
+  const std::vector<std::string_view> arguments(given.begin(), given.end());
   CommandLine commandLine = parseCommandLine(arguments);
   if (std::holds_alternative<HelpRequest>(commandLine)) {
     std::cout << "usage: " << simUsage << '\n' << std::flush;
@@ -131,7 +92,7 @@ Request readCommandLine(int argc, char** argv) {
 
 InputScript loadScript(const SimOptions& options) {
   if (!options.scriptPath) return {};
-  const std::string text = readScriptFile(*options.scriptPath);
+  const std::string text = readScriptFile(*options.scriptPath, longestScriptBytes);
   ScriptParse parsed = parseScript(text, *options.scriptPath);
   if (const auto* error = std::get_if<ScriptError>(&parsed)) {
     throw SimError(ExitStatus::usageError, error->describe());
@@ -266,8 +227,9 @@ int report(const SimError& error) {
 int main(int argc, char** argv) {
   // Before any temporary exists, so that no signal can leave one behind.
   catchInterrupts();
+  useBinaryStandardStreams();
   try {
-    const Request request = readCommandLine(argc, argv);
+    const Request request = readCommandLine(commandArguments(argc, argv));
     if (request.options) simulate(*request.options);
     return static_cast<int>(ExitStatus::success);
   } catch (const SimError& error) {

@@ -1,3 +1,4 @@
+// The POSIX form of AtomicFile (tools/balls_sim/atomic_file.hpp).
 #include "tools/balls_sim/atomic_file.hpp"
 
 #include <fcntl.h>
@@ -15,8 +16,6 @@
 #include "tools/balls_sim/sim_error.hpp"
 
 namespace {
-
-constexpr std::string_view temporarySuffix = ".tmp-XXXXXX";
 
 // Makes the temporary from a pattern ending in XXXXXX, as mkstemp does, but with `mode` less the
 // umask, applied by the system itself (mkstemp's file is always 0600, and the browser build's
@@ -64,16 +63,6 @@ int renameWithoutReplacing(const char* from, const char* to) {
 }
 
 }  // namespace
-
-std::string temporaryPattern(const std::string& target, std::size_t nameMax) {
-  const std::size_t slash = target.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  std::string name = target.substr(nameStart);
-  if (nameMax > temporarySuffix.size() && name.size() + temporarySuffix.size() > nameMax) {
-    name.resize(nameMax - temporarySuffix.size());
-  }
-  return target.substr(0, nameStart) + name + std::string(temporarySuffix);
-}
 
 AtomicFile::AtomicFile(std::string path) : target(std::move(path)) {
   if (target.empty()) throw fileError(std::string("(empty file name): ") + std::strerror(ENOENT));

@@ -1,3 +1,4 @@
+// The POSIX form of OutputTarget (tools/balls_sim/output_target.hpp).
 #include "tools/balls_sim/output_target.hpp"
 
 #include <fcntl.h>
@@ -199,9 +200,4 @@ std::optional<std::string> findOutputPathClash(std::span<const std::string> path
     }
   }
   return std::nullopt;
-}
-
-void commitOutputs(std::span<OutputTarget* const> targets) {
-  for (OutputTarget* target : targets) target->finish();
-  for (OutputTarget* target : targets) target->publish();
 }
