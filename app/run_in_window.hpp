@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "app/ball_physics.hpp"
+#include "app/failure_report.hpp"
 
-// A failure's line on standard error.
+// A failure's line on standard error (in a message box where there is none).
 inline std::string failureLine(const std::string& reason) { return "balls: " + reason + "\n"; }
-inline void reportFailure(const std::string& reason) { std::fputs(failureLine(reason).c_str(), stderr); }
+inline void reportFailure(const std::string& reason) { reportFailureLine(failureLine(reason)); }
 
 // The program in its window (or page), for the entry points of the programs, which link a window
 // library: constructs the engine for the world's configuration and starts it. The entry point's
@@ -17,7 +17,7 @@ inline void reportFailure(const std::string& reason) { std::fputs(failureLine(re
 inline int runInWindow(BallPhysics& app) {
   app.fatalFailureLine = failureLine;
   if (constructEngine(app, app.world.configuration) != olc::OK) {
-    std::fprintf(stderr, "balls: the engine refused the screen size\n");
+    reportFailure("the engine refused the screen size");
     return 1;
   }
   if (app.Start() != olc::OK) {

@@ -10,7 +10,7 @@
 
 #include "engine/pixel_game_engine.hpp"
 #include "engine/sdl_input.hpp"
-#include "engine/x11_display.hpp"
+#include "engine/window_system.hpp"
 
 namespace olc {
 
@@ -36,17 +36,6 @@ std::string sdlFailure(const char* what) {
   return message;
 }
 
-// The video drivers that show a window on a screen, in the order SDL prefers them. SDL would
-// otherwise fall back to its off-screen driver when there is no display, and the program would
-// run invisibly instead of failing. Wayland is only tried inside a Wayland session: its client
-// library prints a line of its own when it finds none. SDL_VIDEODRIVER in the environment still
-// takes precedence over this choice.
-std::string screenVideoDrivers() {
-  std::string drivers = "x11";
-  if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += ",wayland";
-  return drivers + ",KMSDRM";
-}
-
 // SDL's number of the render driver called `name`, if it has one.
 std::optional<int> renderDriverIndex(std::string_view name) {
   const int count = SDL_GetNumRenderDrivers();
@@ -63,11 +52,8 @@ SdlPlatform::~SdlPlatform() { close(); }
 
 std::optional<std::string> SdlPlatform::open(const EngineSettings& engineSettings) {
   settings = engineSettings;
-  // Before the display is opened: the server may go away at any moment, the first request too.
-  endProcessWhenTheDisplayIsLost(settings.fatalFailureLine("the display was lost"));
-  // Making the window and the renderer loads the OpenGL driver, which can crash on a connection
-  // the server has closed.
-  const DisplayLossWatch watch;
+  // The system's part, from before SDL's start until the window and renderer are made.
+  const WindowSystemStart systemStart(settings);
   std::optional<std::string> failure = startVideo();
   if (!failure) failure = openWindow();
   if (!failure) failure = prepareRenderer();
@@ -81,7 +67,6 @@ std::optional<std::string> SdlPlatform::open(const EngineSettings& engineSetting
 }
 
 std::optional<std::string> SdlPlatform::startVideo() {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, screenVideoDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::string failure = sdlFailure("cannot open the window");
     SDL_Quit();
@@ -103,9 +88,10 @@ std::optional<std::string> SdlPlatform::openWindow() {
   // window without OpenGL destroys it and makes another, which shows as a second window a
   // moment after the first. Where no OpenGL window can be had (a display without GLX) the
   // window is a plain one, drawn into by SDL's software renderer. A render driver named in
-  // SDL_RENDER_DRIVER is SDL's choice, made as SDL makes it.
+  // SDL_RENDER_DRIVER is SDL's choice, made as SDL makes it, and so is the renderer on a system
+  // whose own is not OpenGL (Windows: Direct3D).
   renderDriver = -1;
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && WindowSystemStart::makesOpenGlWindowFirst()) {
     if (const std::optional<int> openGl = renderDriverIndex("opengl")) {
       // Titled with the application's name from the start; the frame count follows after a second.
       window.reset(SDL_CreateWindow(settings.appName.c_str(), 0, 0, desktop.w, desktop.h,
