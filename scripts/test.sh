@@ -11,8 +11,12 @@
 #            hostile settings (another user's files, signals, the longest scripts)
 #   cross-arm64  balls-sim alone, cross-built for 64-bit Arm (build/cross-arm64) and run under
 #            qemu-aarch64: the world hashes of the first 20 frames of each configuration
-# Usage: bash scripts/test.sh [release] [address] [thread] [web] [cross-arm64]
-#        (no argument: all five, in that order)
+#   windows  the programs and balls-sim for 64-bit Windows (build/windows, scripts/windows.sh)
+#            run under wine: the simulation, engine, contact and tool tests, the world hashes
+#            and balls-sim's outputs against this machine's, its file code's Windows forms, and
+#            the window test of build/windows/host with wine as the launcher, under Xvfb
+# Usage: bash scripts/test.sh [release] [address] [thread] [web] [cross-arm64] [windows]
+#        (no argument: all six, in that order)
 # Any sanitizer report fails the run. Tests labelled `long` are left out here; run them with
 # `ctest --test-dir build/address -L long`. The sanitizer builds also leave out the `stress` label:
 # those runs take tens of minutes under them (`ctest --test-dir build/address -L stress` by hand),
@@ -23,7 +27,7 @@ bash scripts/install-dependencies.sh
 bash scripts/check-format.sh
 
 variants=("$@")
-[ ${#variants[@]} -gt 0 ] || variants=(release address thread web cross-arm64)
+[ ${#variants[@]} -gt 0 ] || variants=(release address thread web cross-arm64 windows)
 jobs=${BALLS_TEST_JOBS:-$(nproc)}
 
 # A sanitizer report ends the test at once with a non-zero status, whatever the sanitizer.
@@ -50,6 +54,23 @@ for variant in "${variants[@]}"; do
     node --test tests/web/balls_sim_node.test.mjs
     continue
   fi
+  if [ "$variant" = windows ]; then
+    echo "== windows build"
+    BALLS_BUILD_JOBS=$jobs bash scripts/windows.sh --tests
+    # Under wine, with a prefix of the build's own, whose wineserver runs for the whole stage,
+    # started apart from ctest's pipes (one that wine started would inherit them, and ctest
+    # would wait for it); the first program run makes the prefix.
+    export BALLS_WINE_PREFIX=$PWD/build/windows/wine-prefix
+    bash tests/windows/wine-run.sh build/windows/tools/balls_sim/balls-sim.exe --help > /dev/null
+    WINEPREFIX=$BALLS_WINE_PREFIX setsid -w wineserver -p < /dev/null > /dev/null 2>&1 || true
+    status=0
+    ctest --test-dir build/windows --output-on-failure -j "$jobs" -LE long || status=1
+    # The window test: the Linux harness, with wine as the programs' launcher, beside Xvfb.
+    ctest --test-dir build/windows/host --output-on-failure -j "$jobs" -L e2e -LE long || status=1
+    WINEPREFIX=$BALLS_WINE_PREFIX wineserver -k 2> /dev/null || true
+    [ $status -eq 0 ] || exit 1
+    continue
+  fi
   if [ "$variant" = cross-arm64 ]; then
     echo "== cross-arm64 build"
     bash scripts/install-dependencies.sh g++-aarch64-linux-gnu qemu-user
@@ -70,7 +91,7 @@ for variant in "${variants[@]}"; do
     release) options=(-DCMAKE_BUILD_TYPE=Release) ;;
     address) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLS_SANITIZE=address -DCMAKE_CXX_COMPILER=clang++) ;;
     thread) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLS_SANITIZE=thread) ;;
-    *) echo "test.sh: unknown build '$variant' (use release, address, thread, web or cross-arm64)" >&2; exit 2 ;;
+    *) echo "test.sh: unknown build '$variant' (use release, address, thread, web, cross-arm64 or windows)" >&2; exit 2 ;;
   esac
   echo "== $variant build"
   cmake -S . -B "build/$variant" -G Ninja -DBALLS_WERROR=ON "${options[@]}"

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -49,8 +50,14 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 
 ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& arguments,
                            const EnvironmentChanges& environment) {
-  std::vector<std::string> argumentTexts{path};
+  // A program of another system is started by its launcher (the Windows build's under wine), as
+  // an emulator starts a cross build's programs.
+  constexpr std::string_view launcher = BALLS_E2E_LAUNCHER;
+  std::vector<std::string> argumentTexts;
+  if (!launcher.empty()) argumentTexts.emplace_back(launcher);
+  argumentTexts.push_back(path);
   argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+  const std::string executable = argumentTexts.front();
   std::vector<std::string> environmentTexts = changedEnvironment(environment);
   // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
   std::vector<char*> argv = pointersTo(argumentTexts);
@@ -65,7 +72,7 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     dup2(pipeEnds[1], STDERR_FILENO);
-    execve(path.c_str(), argv.data(), envp.data());
+    execve(executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(pipeEnds[1]);

@@ -24,9 +24,12 @@ prepare() {
   if [ ! -f "$prefix/.ready" ]; then
     rm -rf "$prefix"
     if [ -n "${2:-}" ] && [ -f "$2/.ready" ]; then
-      cp -a "$2" "$prefix"
+      # Wine's own DLLs (some 600 MB) are only read: linked, not copied. The registry, which wine
+      # rewrites, is the copy's own.
+      cp -al "$2" "$prefix"
+      for registry in "$prefix"/*.reg; do cp --remove-destination "$2/$(basename "$registry")" "$registry"; done
     else
-      WINEPREFIX=$prefix setsid wineboot -i < /dev/null > /dev/null 2>&1
+      WINEPREFIX=$prefix setsid -w wineboot -i < /dev/null > /dev/null 2>&1
       WINEPREFIX=$prefix wineserver -w
     fi
     touch "$prefix/.ready"
@@ -43,5 +46,17 @@ if [ -n "${DISPLAY:-}" ]; then
   prepare "$prefix" "$base"
 fi
 export WINEPREFIX=$prefix
-(setsid wineserver -p5 < /dev/null > /dev/null 2>&1 &)
-exec "$wine" "$@"
+# It goes into the background by itself once it listens; 2 says one is there already.
+setsid -w wineserver -p5 < /dev/null > /dev/null 2>&1 || true
+if [ "$prefix" = "$base" ]; then exec "$wine" "$@"; fi
+# A screen's prefix goes with its program: the next screen of that number is another one.
+"$wine" "$@" &
+program=$!
+trap 'kill -TERM $program 2> /dev/null' TERM INT HUP
+status=0
+wait $program || status=$?
+# A signal passed on ends the wait early: the status is the program's, once it has ended.
+while kill -0 $program 2> /dev/null; do wait $program || status=$?; done
+wineserver -k 2> /dev/null || true
+rm -rf "$prefix" "$prefix.lock"
+exit $status

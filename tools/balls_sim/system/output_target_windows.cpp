@@ -12,7 +12,9 @@
 #include <io.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <cwctype>
 #include <utility>
@@ -30,20 +32,31 @@ std::string quoted(const std::string& path) { return "'" + path + "'"; }
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 // Which file a path leads to, comparable between paths: the volume's serial number and the
-// file's index when it exists (Windows' stat gives no inode), its folder's and its name, in
-// capitals, when it is still to be made; a device by its full name (\\.\NUL).
+// file's number on it when it exists (Windows' stat gives no inode), its folder's and its name,
+// in capitals, when it is still to be made; a device by its full name (\\.\NUL).
 struct FileIdentity {
-  DWORD volume = 0;
-  DWORD indexHigh = 0;
-  DWORD indexLow = 0;
+  std::uint64_t volume = 0;
+  std::array<std::uint8_t, 16> file{};
   std::wstring name;  // empty for a file that exists
   bool operator==(const FileIdentity&) const = default;
 };
 
+// The 128-bit file number of Windows 8 and later (ReFS needs all of it), or the 64-bit index of
+// older systems.
 std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
+  FileIdentity identity;
+  FILE_ID_INFO id{};
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof(id))) {
+    identity.volume = id.VolumeSerialNumber;
+    std::memcpy(identity.file.data(), id.FileId.Identifier, identity.file.size());
+    return identity;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, {}};
+  identity.volume = info.dwVolumeSerialNumber;
+  const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  std::memcpy(identity.file.data(), &index, sizeof(index));
+  return identity;
 }
 
 // The identity of what exists at a path (a file or a folder), without opening it for reading.
@@ -75,7 +88,7 @@ bool isDeviceName(const std::wstring& full) { return full.rfind(L"\\\\.\\", 0) =
 
 std::optional<FileIdentity> identityOf(const std::string& path) {
   const std::wstring full = fullPath(widened(path));
-  if (isDeviceName(full)) return FileIdentity{0, 0, 0, inCapitals(full)};
+  if (isDeviceName(full)) return FileIdentity{0, {}, inCapitals(full)};
   if (std::optional<FileIdentity> existing = identityOfExisting(full)) return existing;
   const DWORD error = ::GetLastError();
   if (error != ERROR_FILE_NOT_FOUND) return std::nullopt;
@@ -94,12 +107,17 @@ bool isFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Standard output or standard error when `identity` is the file behind it.
+// Standard output or standard error when `identity` is the file behind it. Wine gives the handles
+// it makes from a Unix program's descriptors no volume (serial 0): there the file's number alone
+// is compared.
 std::optional<DWORD> standardStreamOf(const FileIdentity& identity) {
   for (const DWORD stream : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE standard = ::GetStdHandle(stream);
     if (standard == nullptr || standard == INVALID_HANDLE_VALUE || ::GetFileType(standard) != FILE_TYPE_DISK) continue;
-    if (identityOfHandle(standard) == identity) return stream;
+    const std::optional<FileIdentity> behind = identityOfHandle(standard);
+    if (behind && behind->file == identity.file && (behind->volume == identity.volume || behind->volume == 0)) {
+      return stream;
+    }
   }
   return std::nullopt;
 }
