@@ -3,8 +3,9 @@
 # byte for byte, and the same world hash, from the fixed scripts of the world hashes
 # (tests/same_bits) and the example script.
 # Usage: same_outputs.sh short|full NATIVE-BALLS-SIM COMMAND...
-#   short  the first 20 frames of each fixed script and 90 of the example (the default tier:
-#          under wine every frame is slow, each thread start some twenty times a Linux one)
+#   short  the first 20 frames of each fixed script and 95 of the example, to its first heavy
+#          ball (the default tier: under wine every frame is slow, each thread start some twenty
+#          times a Linux one)
 #   full   the whole runs
 #   COMMAND how to start the Windows balls-sim, e.g. tests/windows/wine-run.sh balls-sim.exe
 set -uo pipefail
@@ -24,7 +25,7 @@ runs=(
   "B 20 300 $root/tests/same_bits/B.script"
   "C 20 200 $root/tests/same_bits/C.script"
   "D 20 300 $root/tests/same_bits/D.script"
-  "B 90 300 $root/tools/balls_sim/examples/grab-pull-flick.script"
+  "B 95 300 $root/tools/balls_sim/examples/grab-pull-flick.script"
 )
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
