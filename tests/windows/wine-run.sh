@@ -4,10 +4,11 @@
 #   wine-run.sh PROGRAM.exe ARGUMENTS...
 # The prefix (wine's C: drive and registry) is the build's own, BALLS_WINE_PREFIX (made on first
 # use, under a lock, as several tests may start at once); a program that opens a window gets a
-# prefix of its own per X screen (a copy of that one), since wine's desktop process belongs to a
-# prefix and to the display it was started on. The prefix's wineserver is started apart from the
-# caller's pipes: one started by wine itself would inherit them, and a test runner that waits for
-# its child's output to end would wait for the server too. The status is the program's.
+# prefix of its own per X screen (a copy of that one, removed when the program ends), since wine's
+# desktop process belongs to a prefix and to the display it was started on. The prefix's
+# wineserver is started apart from the caller's pipes: one started by wine itself would inherit
+# them, and a test runner that waits for its child's output to end would wait for the server too.
+# The status is the program's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 base=${BALLS_WINE_PREFIX:-$here/../../build/windows/wine-prefix}
@@ -41,8 +42,9 @@ prepare() {
 prepare "$base"
 prefix=$base
 if [ -n "${DISPLAY:-}" ]; then
+  # Named after the screen and this run: tests may run programs on the same screen at once.
   screen=${DISPLAY//[^0-9A-Za-z]/_}
-  prefix=$base-screen$screen
+  prefix=$base-screen$screen-$$
   prepare "$prefix" "$base"
 fi
 export WINEPREFIX=$prefix
