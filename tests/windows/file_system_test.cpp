@@ -78,11 +78,11 @@ TEST(WindowsSameFile, IsFoundThroughCaseSlashesDotsAndSpaces) {
     std::string b;
   };
   const std::vector<Case> cases = {
-      {base + "Out.csv", base + "OUT.CSV"},          // an existing file, by its index
-      {base + "Out.csv", base + ".\\out.csv"},       // through "."
-      {base + "Out.csv", base + "Out.csv. . "},      // trailing dots and spaces, which Windows drops
-      {base + "new.png", base + "NEW.PNG"},          // a file still to be made, by its name
-      {base + "new.png", base + "New.png..."},       //
+      {base + "Out.csv", base + "OUT.CSV"},                             // an existing file, by its index
+      {base + "Out.csv", base + ".\\out.csv"},                          // through "."
+      {base + "Out.csv", base + "Out.csv. . "},                         // trailing dots and spaces, which Windows drops
+      {base + "new.png", base + "NEW.PNG"},                             // a file still to be made, by its name
+      {base + "new.png", base + "New.png..."},                          //
       {base + "new.png", fs::path(base).generic_string() + "new.png"},  // the other slash
   };
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include "tools/allocation_counter/aligned_block.hpp"
 
-void* allocateAligned(std::size_t size, std::size_t alignment) { return _aligned_malloc(size == 0 ? 1 : size, alignment); }
+void* allocateAligned(std::size_t size, std::size_t alignment) {
+  return _aligned_malloc(size == 0 ? 1 : size, alignment);
+}
 
 void freeAligned(void* block) { _aligned_free(block); }

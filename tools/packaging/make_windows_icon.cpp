@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     }
     icon += static_cast<char>(width == 256 ? 0 : width);  // 0 stands for 256
     icon += static_cast<char>(height == 256 ? 0 : height);
-    icon += '\0';   // no palette
-    icon += '\0';   // reserved
+    icon += '\0';     // no palette
+    icon += '\0';     // reserved
     put16(icon, 1);   // colour planes
     put16(icon, 32);  // bits per pixel
     put32(icon, static_cast<std::uint32_t>(pictures[at].size()));

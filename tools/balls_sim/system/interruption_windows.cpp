@@ -70,8 +70,8 @@ extern "C" void onAbort(int signalNumber) {
 void catchInterrupts() {
   // The thread that runs the frames and does the reading and writing, so that a control event can
   // cancel what it is blocked in.
-  ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &mainThread,
-                    THREAD_TERMINATE, FALSE, DUPLICATE_SAME_ACCESS);
+  ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &mainThread, THREAD_TERMINATE,
+                    FALSE, DUPLICATE_SAME_ACCESS);
   ::SetConsoleCtrlHandler(onControlEvent, TRUE);
   ::SetUnhandledExceptionFilter(onFault);
   std::signal(SIGABRT, onAbort);

@@ -201,7 +201,8 @@ void OutputTarget::write(std::string_view bytes) {
   if (fd < 0) throw systemError(shownPath, EBADF);
   while (!bytes.empty()) {
     // A reader that does not read would otherwise hold the run for ever: Ctrl+C cancels the write.
-    if (interruptRequested()) throw SimError(ExitStatus::interrupted, "balls-sim: interrupted while writing " + shownPath);
+    if (interruptRequested())
+      throw SimError(ExitStatus::interrupted, "balls-sim: interrupted while writing " + shownPath);
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
     DWORD written = 0;
     if (!::WriteFile(handleOf(fd), bytes.data(), chunk, &written, nullptr)) {

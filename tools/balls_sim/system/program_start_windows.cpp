@@ -1,7 +1,9 @@
-#include "tools/balls_sim/system/program_start.hpp"
+#include <windows.h>
 // After windows.h, which it needs.
-#include "tools/balls_sim/system/windows_text.hpp"
 #include <shellapi.h>
+
+#include "tools/balls_sim/system/program_start.hpp"
+#include "tools/balls_sim/system/windows_text.hpp"
 
 #include <fcntl.h>
 #include <io.h>

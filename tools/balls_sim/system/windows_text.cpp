@@ -56,14 +56,14 @@ int errnoOf(DWORD error) {
 SimError windowsError(const std::string& path, DWORD error) {
   if (const int code = errnoOf(error)) return systemError(path, code);
   wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-      0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string reason = length > 0 ? narrowed(std::wstring_view(text, length)) : std::string();
   if (text != nullptr) ::LocalFree(text);
   // Windows ends its messages with a full stop and a line break; the line is one line.
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' ||
-                             reason.back() == ' ')) {
+  while (!reason.empty() &&
+         (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' || reason.back() == ' ')) {
     reason.pop_back();
   }
   if (reason.empty()) reason = "Windows error " + std::to_string(error);
