@@ -61,6 +61,7 @@ for variant in "${variants[@]}"; do
     # started apart from ctest's pipes (one that wine started would inherit them, and ctest
     # would wait for it); the first program run makes the prefix.
     export BALLS_WINE_PREFIX=$PWD/build/windows/wine-prefix
+    rm -rf "$BALLS_WINE_PREFIX"-screen*  # a screen's, left by a program that was killed
     bash tests/windows/wine-run.sh build/windows/tools/balls_sim/balls-sim.exe --help > /dev/null
     WINEPREFIX=$BALLS_WINE_PREFIX setsid -w wineserver -p < /dev/null > /dev/null 2>&1 || true
     status=0
