@@ -63,7 +63,8 @@ cmakeBuild() {
   local source=$1 build=$2
   shift 2
   cmake -S "$source" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBALLS_WINDOWS_PREFIX="$prefix" "$@" > "$build.log"
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBALLS_WINDOWS_PREFIX="$prefix" -Wno-dev "$@" \
+    > "$build.log"
   cmake --build "$build" -j "$jobs" >> "$build.log"
   cmake --install "$build" >> "$build.log"
 }
