@@ -144,7 +144,7 @@ void AtomicFile::publish() {
   const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     discard();
-    throw fileError(target + ": is no longer a regular file; left as it is");
+    throw fileError(quotedPath(target) + ": is no longer a regular file; left as it is");
   }
   // A target that was not there at the start is made, never replaced: a file that appeared during
   // the run was never checked.
@@ -153,7 +153,7 @@ void AtomicFile::publish() {
     const DWORD error = ::GetLastError();
     discard();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
-      throw fileError(target + ": appeared while balls-sim ran; left as it is");
+      throw fileError(quotedPath(target) + ": appeared during the run; left as it is");
     }
     throw windowsError(target, error);
   }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include "tools/balls_sim/interruption.hpp"
@@ -78,6 +79,10 @@ void catchInterrupts() {
 }
 
 bool interruptRequested() { return interruptFlag.load(); }
+
+// Windows has no non-blocking writes into a pipe to wait on: a blocked write is cancelled instead
+// (CancelSynchronousIo, above), so its callers write blocking.
+int waitUntilWritable(int) { return ENOSYS; }
 
 void registerTemporary(const char* name) {
   for (std::atomic<const char*>& slot : temporaries) {

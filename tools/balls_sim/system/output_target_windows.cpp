@@ -27,8 +27,6 @@
 
 namespace {
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 // Which file a path leads to, comparable between paths: the volume's serial number and the
@@ -202,7 +200,7 @@ void OutputTarget::write(std::string_view bytes) {
   while (!bytes.empty()) {
     // A reader that does not read would otherwise hold the run for ever: Ctrl+C cancels the write.
     if (interruptRequested())
-      throw SimError(ExitStatus::interrupted, "balls-sim: interrupted while writing " + shownPath);
+      throw SimError(ExitStatus::interrupted, "balls-sim: interrupted while writing " + quotedPath(shownPath));
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
     DWORD written = 0;
     if (!::WriteFile(handleOf(fd), bytes.data(), chunk, &written, nullptr)) {
@@ -227,13 +225,13 @@ void OutputTarget::publish() {
 std::optional<std::string> findOutputPathClash(std::span<const std::string> paths) {
   std::vector<std::optional<FileIdentity>> identities;
   for (const std::string& path : paths) {
-    if (isFolder(path)) return quoted(path) + " is a folder, not a file";
+    if (isFolder(path)) return quotedPath(path) + " is a folder, not a file";
     identities.push_back(identityOf(path));
   }
   for (std::size_t a = 0; a < paths.size(); ++a) {
     for (std::size_t b = a + 1; b < paths.size(); ++b) {
       if (identities[a] && identities[a] == identities[b]) {
-        return quoted(paths[a]) + " and " + quoted(paths[b]) + " are the same file";
+        return quotedPath(paths[a]) + " and " + quotedPath(paths[b]) + " are the same file";
       }
     }
   }

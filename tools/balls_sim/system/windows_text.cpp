@@ -67,5 +67,5 @@ SimError windowsError(const std::string& path, DWORD error) {
     reason.pop_back();
   }
   if (reason.empty()) reason = "Windows error " + std::to_string(error);
-  return fileError(path + ": " + reason);
+  return fileError(quotedPath(path) + ": " + reason);
 }
