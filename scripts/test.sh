@@ -59,11 +59,10 @@ for variant in "${variants[@]}"; do
     BALLS_BUILD_JOBS=$jobs bash scripts/windows.sh --tests
     # Under wine, with a prefix of the build's own, whose wineserver runs for the whole stage,
     # started apart from ctest's pipes (one that wine started would inherit them, and ctest
-    # would wait for it); the first program run makes the prefix.
-    export BALLS_WINE_PREFIX=$PWD/build/windows/wine-prefix
+    # would wait for it); the first program run makes the prefix and starts the server.
+    export BALLS_WINE_PREFIX=$PWD/build/windows/wine-prefix BALLS_WINESERVER_PERSISTENCE=-p
     rm -rf "$BALLS_WINE_PREFIX"-screen*  # a screen's, left by a program that was killed
     bash tests/windows/wine-run.sh build/windows/tools/balls_sim/balls-sim.exe --help > /dev/null
-    WINEPREFIX=$BALLS_WINE_PREFIX setsid -w wineserver -p < /dev/null > /dev/null 2>&1 || true
     status=0
     ctest --test-dir build/windows --output-on-failure -j "$jobs" -LE long || status=1
     # The window test: the Linux harness, with wine as the programs' launcher, beside Xvfb.

@@ -48,8 +48,12 @@ if [ -n "${DISPLAY:-}" ]; then
   prepare "$prefix" "$base"
 fi
 export WINEPREFIX=$prefix
-# It goes into the background by itself once it listens; 2 says one is there already.
-setsid -w wineserver -p5 < /dev/null > /dev/null 2>&1 || true
+# It goes into the background by itself once it listens; 2 says one is there already. It stays
+# for 5 s after its last program; the build's prefix's as long as BALLS_WINESERVER_PERSISTENCE
+# says (-p: until it is told to end, wineserver -k, as scripts/test.sh does after its run).
+persistence=-p5
+[ "$prefix" = "$base" ] && persistence=${BALLS_WINESERVER_PERSISTENCE:--p5}
+setsid -w wineserver "$persistence" < /dev/null > /dev/null 2>&1 || true
 if [ "$prefix" = "$base" ]; then exec "$wine" "$@"; fi
 # A screen's prefix goes with its program: the next screen of that number is another one.
 "$wine" "$@" &
