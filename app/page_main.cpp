@@ -1,33 +1,43 @@
 // The program as a page of the browser build. Beyond what the desktop program does, the page may
 // ask for frames of one fixed elapsed time, as balls-sim's frames have, and hears how long each
 // frame's update took: its tests follow the motion frame by frame whatever the machine's pace,
-// and its benchmark times the frames (web/page.html.in: ?elapsed=, ?prerun=&timed=).
+// and its benchmark times the frames (web/page.html.in: ?elapsed=, ?prerun=&timed=). Both go
+// through the page's channel (engine/page_channel.hpp):
+//   command frame-elapsed S   every frame from the next on takes S seconds (0: the real time)
+//   event update-time MS      the milliseconds the update of the frame just run took
 #include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/run_in_window.hpp"
 #include "config/active_configuration.hpp"
+#include "engine/page_channel.hpp"
 
 namespace {
 
-// Seconds of the frame about to run, as the page sets them (0: the real time since the last one).
-// Read every frame: a test may bring the pile to rest in long frames, then follow it in short ones.
-EM_JS(double, pageFrameElapsed, (), { return Module.frameElapsed > 0 ? Module.frameElapsed : 0; });
-
-EM_JS(void, reportUpdate, (double milliseconds), {
-  if (Module.onUpdate) Module.onUpdate(milliseconds);
-});
-
 class PageBallPhysics final : public BallPhysics {
  public:
-  using BallPhysics::BallPhysics;
+  explicit PageBallPhysics(const BuildConfiguration& configuration) : BallPhysics(configuration) {
+    // Read every frame: a test may bring the pile to rest in long frames, then follow it in short ones.
+    olc::onPageCommand("frame-elapsed", [this](const std::string& seconds) {
+      const double value = std::strtod(seconds.c_str(), nullptr);
+      fixedElapsed = value > 0.0 ? static_cast<float>(value) : 0.0f;
+    });
+  }
 
   bool OnUserUpdate(float elapsed) override {
-    const auto fixedElapsed = static_cast<float>(pageFrameElapsed());
     const double start = emscripten_get_now();
     const bool goOn = BallPhysics::OnUserUpdate(fixedElapsed > 0.0f ? fixedElapsed : elapsed);
-    reportUpdate(emscripten_get_now() - start);
+    char milliseconds[32];
+    std::snprintf(milliseconds, sizeof milliseconds, "%.6f", emscripten_get_now() - start);
+    olc::sendPageEvent("update-time", milliseconds);
     return goOn;
   }
+
+ private:
+  float fixedElapsed = 0.0f;  // seconds of every frame, as the page sets them (0: the real time)
 };
 
 }  // namespace

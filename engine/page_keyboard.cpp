@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace olc {
 namespace {
@@ -121,7 +122,50 @@ std::optional<Key> keyOfCode(std::string_view code) {
   return keyOfValue(code);
 }
 
+// A JSON string of `text`: the table's names are printable ASCII.
+void appendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
+void appendEntry(std::string& out, std::string_view name, std::optional<Key> key) {
+  if (!key) return;
+  if (out.back() != '{') out += ',';
+  appendQuoted(out, name);
+  out += ':';
+  out += std::to_string(static_cast<int>(*key));
+}
+
 }  // namespace
+
+std::string keyNamingTable() {
+  // Every value keyOfValue names: the printable characters and the named keys.
+  std::string out = "{\"values\":{";
+  for (char c = ' '; c <= '~'; ++c) appendEntry(out, std::string_view(&c, 1), keyOfValue(std::string_view(&c, 1)));
+  for (const Named& named : namedKeys) appendEntry(out, named.name, named.key);
+  // Every code keyOfCode names: letters, digits and the number pad's digits by their place, the
+  // placed keys, and the named keys, whose place has their value's name.
+  out += "},\"codes\":{";
+  std::string code;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    code = std::string("Key") + c;
+    appendEntry(out, code, keyOfCode(code));
+  }
+  for (char c = '0'; c <= '9'; ++c) {
+    code = std::string("Digit") + c;
+    appendEntry(out, code, keyOfCode(code));
+    code = std::string("Numpad") + c;
+    appendEntry(out, code, keyOfCode(code));
+  }
+  for (const Named& placed : placedKeys) appendEntry(out, placed.name, placed.key);
+  for (const Named& named : namedKeys) appendEntry(out, named.name, keyOfCode(named.name));
+  out += "}}";
+  return out;
+}
 
 std::optional<Key> keyOfPress(std::string_view value, std::string_view code) {
   if (code.starts_with("Numpad")) return keyOfCode(code);

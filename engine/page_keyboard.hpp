@@ -17,6 +17,13 @@ namespace olc {
 // a letter of another alphabet, a dead key).
 std::optional<Key> keyOfPress(std::string_view value, std::string_view code);
 
+// keyOfPress as two tables, for a side that cannot call it (the page's main thread, which must
+// decide while a key event is dispatched whether the program takes it), as a JSON object:
+// {"values": {value: key, ...}, "codes": {code: key, ...}}, keys by their number in Key. The
+// press of `value` at `code` names codes[code] when the code starts with "Numpad", else
+// values[value] where the value is in the table, else codes[code] (none where that is missing).
+std::string keyNamingTable();
+
 // The keys held down on a page, paired by their place: a key's value changes with Shift and
 // Caps Lock, so a key-up may carry another value than its key-down, and is matched to the
 // press by `code` so that no key sticks. Platform-free, so that it can be tested anywhere.

@@ -1,7 +1,6 @@
 #include "engine/web_platform.hpp"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,201 +16,113 @@ std::unique_ptr<Platform> makeWindowPlatform() { return std::make_unique<WebPlat
 
 namespace {
 
-// The handlers listen in the bubble phase, after the page's own elements have seen the event.
-constexpr bool useCapture = false;
-
-// The draw target goes to the canvas's image data as it is: red, green, blue, alpha in memory order.
+// The draw target goes to the page's image data as it is: red, green, blue, alpha in memory order.
 static_assert(sizeof(Pixel) == 4);
 
-// The page's numbering: 0 left, 1 middle, 2 right; the engine's: 0 left, 1 right, 2 middle.
-std::optional<std::size_t> buttonFor(unsigned short pageButton) {
-  switch (pageButton) {
-    case 0: return 0;
-    case 2: return 1;
-    case 1: return 2;
-    default: return std::nullopt;
-  }
-}
+WebPlatform* openPlatform = nullptr;
 
-WebPlatform& platformOf(void* userData) { return *static_cast<WebPlatform*>(userData); }
-
-EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* userData) {
-  WebPlatform& platform = platformOf(userData);
-  // Taken from the page only when the application reads the key (SPACE must not scroll it);
-  // every other key keeps its use there (F5, Ctrl+R, Tab).
-  const bool taken = eventType == EMSCRIPTEN_EVENT_KEYDOWN ? platform.pressKey(event->key, event->code)
-                                                           : platform.releaseKey(event->key, event->code);
-  return taken ? EM_TRUE : EM_FALSE;
-}
-
-EM_BOOL onMouseButton(int eventType, const EmscriptenMouseEvent* event, void* userData) {
-  WebPlatform& platform = platformOf(userData);
-  platform.placePointer(event->clientX, event->clientY);
-  if (const std::optional<std::size_t> button = buttonFor(event->button)) {
-    platform.setButton(*button, eventType == EMSCRIPTEN_EVENT_MOUSEDOWN);
-  }
-  return EM_TRUE;
-}
-
-EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* event, void* userData) {
-  platformOf(userData).placePointer(event->clientX, event->clientY);
-  return EM_FALSE;
-}
-
-EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* userData) {
-  WebPlatform& platform = platformOf(userData);
-  for (int i = 0; i < event->numTouches; ++i) {
-    const EmscriptenTouchPoint& point = event->touches[i];
-    if (point.isChanged) platform.touch(eventType, point.identifier, point.clientX, point.clientY);
-  }
-  // Taken: no mouse events made up from the touch, which would press the button a second time.
-  return EM_TRUE;
-}
-
-EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* userData) {
-  // Whatever goes up while the page has no focus is never reported to it.
-  platformOf(userData).releaseEverything();
-  return EM_FALSE;
-}
-
-EM_BOOL onResize(int, const EmscriptenUiEvent*, void* userData) {
-  platformOf(userData).placeCanvas();
-  return EM_FALSE;
-}
-
-EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* userData) {
-  if (event->hidden) platformOf(userData).releaseEverything();
-  return EM_FALSE;
-}
-
-// Hands the page's events to `platform`, or to no one (null).
-void listenToPage(WebPlatform* platform) {
-  const bool on = platform != nullptr;
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onKey : nullptr);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onKey : nullptr);
-  // A press anywhere in the page counts, as one anywhere in the desktop window does (the border
-  // maps to the image's edge); a release counts wherever it happens, even outside the page.
-  emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture,
-                                    on ? onMouseButton : nullptr);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onMouseButton : nullptr);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onMouseMove : nullptr);
-  // A touch anywhere in the page, as a press; it moves and ends wherever the finger goes.
-  emscripten_set_touchstart_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture, on ? onTouch : nullptr);
-  emscripten_set_touchmove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture, on ? onTouch : nullptr);
-  emscripten_set_touchend_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture, on ? onTouch : nullptr);
-  emscripten_set_touchcancel_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, platform, useCapture, on ? onTouch : nullptr);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onBlur : nullptr);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, platform, useCapture, on ? onResize : nullptr);
-  emscripten_set_visibilitychange_callback(platform, useCapture, on ? onVisibility : nullptr);
-}
-
-// The canvas gets the screen image's size, the focus, and no context menu; a finger on the page
-// neither scrolls nor zooms it (the document's touch listeners are passive in some browsers).
-EM_JS(int, prepareCanvas, (int width, int height), {
-  var canvas = document.getElementById('canvas');
-  if (!canvas) return 0;
-  canvas.width = width;
-  canvas.height = height;
-  canvas.style.position = 'absolute';
-  canvas.style.imageRendering = 'pixelated';
-  canvas.tabIndex = 0;
-  document.addEventListener(
-      'contextmenu', function(e) { e.preventDefault(); });
-  document.documentElement.style.touchAction = 'none';
-  canvas.focus();
-  Module.ballsImage = canvas.getContext('2d').createImageData(width, height);
-  return 1;
+// The page learns the image's size, the program's name and how to tell the keys the program
+// takes (which it then keeps from the browser's own use of them).
+EM_JS(void, announceOpen, (int width, int height, const char* title, const char* keyTable, const char* keysTaken), {
+  Module.pageChannel.post({
+    type : 'opened',
+    width : width,
+    height : height,
+    title : UTF8ToString(title),
+    keyTable : JSON.parse(UTF8ToString(keyTable)),
+    keysTaken : JSON.parse(UTF8ToString(keysTaken))
+  });
 });
 
-// Size and place in CSS pixels, from the rectangle in device pixels.
-EM_JS(void, placeCanvasElement, (double left, double top, double width, double height), {
-  var style = document.getElementById('canvas').style;
-  style.left = left + 'px';
-  style.top = top + 'px';
-  style.width = width + 'px';
-  style.height = height + 'px';
-});
+// Where the canvas goes, in CSS pixels.
+EM_JS(void, announcePlace, (double left, double top, double width, double height),
+      { Module.pageChannel.post({type : 'place', left : left, top : top, width : width, height : height}); });
 
-EM_JS(double, viewportWidth, (), { return document.documentElement.clientWidth; });
-EM_JS(double, viewportHeight, (), { return document.documentElement.clientHeight; });
+EM_JS(void, announceTitle, (const char* title),
+      { Module.pageChannel.post({type : 'title', text : UTF8ToString(title)}); });
 
-// The heap is shared memory, which image data cannot wrap: the frame is copied into it.
+// A copy of the frame in a buffer of its own (the heap may be shared memory, which image data
+// cannot wrap), handed over to the page without another copy.
 EM_JS(void, showFrame, (const void* pixels, int byteCount), {
-  var image = Module.ballsImage;
-  image.data.set(HEAPU8.subarray(pixels, pixels + byteCount));
-  document.getElementById('canvas').getContext('2d').putImageData(image, 0, 0);
+  var buffer = Module.pageChannel.pictureBuffer(byteCount);
+  new Uint8Array(buffer).set(HEAPU8.subarray(pixels, pixels + byteCount));
+  Module.pageChannel.post({type : 'picture', buffer : buffer}, [buffer]);
 });
 
-EM_JS(void, announceEnd, (const char* reason), {
-  if (Module.onRunEnded) Module.onRunEnded(UTF8ToString(reason));
-});
+// A frame the page asked for that shows nothing new: the run is over, or has not begun.
+EM_JS(void, announceNoFrame, (), { Module.pageChannel.post({type : 'no-picture'}); });
+
+EM_JS(void, announceEnd, (const char* reason),
+      { Module.pageChannel.post({type : 'ended', reason : UTF8ToString(reason)}); });
 
 }  // namespace
+
+WebPlatform* WebPlatform::listening() { return openPlatform; }
 
 WebPlatform::~WebPlatform() { close(); }
 
 std::optional<std::string> WebPlatform::open(const EngineSettings& engineSettings) {
   settings = engineSettings;
-  if (prepareCanvas(settings.screenWidth, settings.screenHeight) == 0) {
-    return "the page has no <canvas id=\"canvas\"> to show the program in";
-  }
   rawInput = RawInput{};
-  emscripten_set_window_title(settings.appName.c_str());
   shownFrame.assign(static_cast<std::size_t>(settings.screenWidth) * static_cast<std::size_t>(settings.screenHeight),
                     Pixel{});
-  placeCanvas();
-
-  listenToPage(this);
-  listening = true;
+  std::string taken = "[";
+  for (std::size_t key = 0; key < keyCount; ++key) {
+    if (!settings.keysTaken[key]) continue;
+    if (taken.size() > 1) taken += ',';
+    taken += std::to_string(key);
+  }
+  taken += ']';
+  announceOpen(settings.screenWidth, settings.screenHeight, settings.appName.c_str(), keyNamingTable().c_str(),
+               taken.c_str());
+  openPlatform = this;
+  opened = true;
   return std::nullopt;
 }
 
 void WebPlatform::close() {
-  if (!listening) return;
-  listenToPage(nullptr);
-  listening = false;
+  if (!opened) return;
+  if (openPlatform == this) openPlatform = nullptr;
+  opened = false;
 }
 
-void WebPlatform::placeCanvas() {
+void WebPlatform::setViewport(double width, double height, double ratio) {
+  viewportWidth = width;
+  viewportHeight = height;
+  devicePixelRatio = ratio > 0.0 ? ratio : 1.0;
   // Whole factors of device pixels, as the desktop window has; the page's layout is in CSS pixels.
-  devicePixelRatio = emscripten_get_device_pixel_ratio();
-  if (!(devicePixelRatio > 0.0)) devicePixelRatio = 1.0;
-  const auto windowWidth = static_cast<std::int32_t>(std::floor(viewportWidth() * devicePixelRatio));
-  const auto windowHeight = static_cast<std::int32_t>(std::floor(viewportHeight() * devicePixelRatio));
+  const auto windowWidth = static_cast<std::int32_t>(std::floor(viewportWidth * devicePixelRatio));
+  const auto windowHeight = static_cast<std::int32_t>(std::floor(viewportHeight * devicePixelRatio));
   view = fitWholeMultiple(windowWidth, windowHeight, settings.screenWidth, settings.screenHeight);
-  placeCanvasElement(view.offsetX / devicePixelRatio, view.offsetY / devicePixelRatio, view.width / devicePixelRatio,
-                     view.height / devicePixelRatio);
+  announcePlace(view.offsetX / devicePixelRatio, view.offsetY / devicePixelRatio, view.width / devicePixelRatio,
+                view.height / devicePixelRatio);
 }
 
-bool WebPlatform::pressKey(std::string_view value, std::string_view code) {
-  const std::optional<Key> key = keyboard.press(value, code, rawInput);
-  return key && settings.keysTaken[static_cast<std::size_t>(*key)];
-}
+void WebPlatform::pressKey(std::string_view value, std::string_view code) { keyboard.press(value, code, rawInput); }
 
-bool WebPlatform::releaseKey(std::string_view value, std::string_view code) {
-  const std::optional<Key> key = keyboard.release(value, code, rawInput);
-  return key && settings.keysTaken[static_cast<std::size_t>(*key)];
-}
+void WebPlatform::releaseKey(std::string_view value, std::string_view code) { keyboard.release(value, code, rawInput); }
 
-void WebPlatform::touch(int eventType, long identifier, double clientX, double clientY) {
-  const bool starts = eventType == EMSCRIPTEN_EVENT_TOUCHSTART;
+void WebPlatform::touch(int phase, long identifier, double pageX, double pageY) {
+  const bool starts = phase == touchStarts;
   // One finger at a time holds the button; the others change nothing.
   if (starts ? heldTouch.has_value() : heldTouch != identifier) return;
-  placePointer(clientX, clientY);
+  placePointer(pageX, pageY);
   if (starts) {
     heldTouch = identifier;
     setButton(0, true);
-  } else if (eventType == EMSCRIPTEN_EVENT_TOUCHEND || eventType == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+  } else if (phase == touchEnds || phase == touchCancelled) {
     heldTouch.reset();
     setButton(0, false);
   }
 }
 
-void WebPlatform::setButton(std::size_t button, bool down) { rawInput.buttonsDown[button] = down; }
+void WebPlatform::setButton(std::size_t button, bool down) {
+  if (button < rawInput.buttonsDown.size()) rawInput.buttonsDown[button] = down;
+}
 
-void WebPlatform::placePointer(double clientX, double clientY) {
-  const auto x = static_cast<std::int32_t>(std::floor(clientX * devicePixelRatio));
-  const auto y = static_cast<std::int32_t>(std::floor(clientY * devicePixelRatio));
+void WebPlatform::placePointer(double pageX, double pageY) {
+  const auto x = static_cast<std::int32_t>(std::floor(pageX * devicePixelRatio));
+  const auto y = static_cast<std::int32_t>(std::floor(pageY * devicePixelRatio));
   rawInput.mouseX = windowToImage(x, view.offsetX, view.x);
   rawInput.mouseY = windowToImage(y, view.offsetY, view.y);
 }
@@ -232,8 +143,8 @@ std::optional<FrameSample> WebPlatform::nextFrame() {
 }
 
 void WebPlatform::present(const Sprite& drawTarget) {
-  // Shown opaque: the selected ball's colour carries an alpha below 255, which the canvas would
-  // otherwise blend with the page behind it.
+  // Shown opaque: an alpha below 255 in the draw target is the application's data, which the
+  // canvas would otherwise blend with the page behind it.
   for (std::size_t i = 0; i < shownFrame.size(); ++i) {
     Pixel p = drawTarget.pixels[i];
     p.a = 255;
@@ -242,24 +153,89 @@ void WebPlatform::present(const Sprite& drawTarget) {
   showFrame(shownFrame.data(), static_cast<int>(shownFrame.size() * sizeof(Pixel)));
 }
 
-void WebPlatform::setTitle(const std::string& title) { emscripten_set_window_title(title.c_str()); }
+void WebPlatform::setTitle(const std::string& title) { announceTitle(title.c_str()); }
 
 void WebPlatform::endRun(const std::string& failure) {
-  emscripten_cancel_main_loop();
-  close();
+  running = false;
+  frames = nullptr;
   announceEnd(failure.c_str());
 }
 
-void WebPlatform::animationFrame(void* userData) {
-  WebPlatform& platform = platformOf(userData);
-  if (platform.frames != nullptr) platform.frames->runFrame();
+bool WebPlatform::runFrame() {
+  if (frames == nullptr || !running) {
+    olc::announceNoFrame();
+    return false;
+  }
+  // runFrame presents the frame (the picture goes to the page) or ends the run (endRun tells it).
+  const bool goesOn = frames->runFrame();
+  if (goesOn) return true;
+  announceNoFrame();
+  return false;
 }
 
 void WebPlatform::driveFrames(FrameLoop& loop) {
   frames = &loop;
-  // One frame per animation frame (0 frames a second: the browser's own pace); `true` leaves
-  // the caller's stack as it is, so that the application object on main's stack lives on.
-  emscripten_set_main_loop_arg(animationFrame, this, 0, EM_TRUE);
+  running = true;
+  // The page asks for each frame (pageRunFrame); until then the worker waits for its messages.
+  // Leaving main without unwinding its stack keeps the application object on it alive.
+  emscripten_exit_with_live_runtime();
 }
 
 }  // namespace olc
+
+// The page's messages, from engine/web_worker_channel.js. Each goes to the open platform; before
+// the program has opened it, or after, there is no one to hear it.
+namespace {
+olc::WebPlatform* platform() { return olc::WebPlatform::listening(); }
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void pageViewport(double width, double height, double ratio) {
+  if (auto* p = platform()) p->setViewport(width, height, ratio);
+}
+
+EMSCRIPTEN_KEEPALIVE void pageKey(int down, const char* value, const char* code) {
+  if (auto* p = platform()) {
+    if (down != 0) {
+      p->pressKey(value, code);
+    } else {
+      p->releaseKey(value, code);
+    }
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void pageButton(int pageButton, int down, double pageX, double pageY) {
+  auto* p = platform();
+  if (p == nullptr) return;
+  p->placePointer(pageX, pageY);
+  // The page's numbering: 0 left, 1 middle, 2 right; the engine's: 0 left, 1 right, 2 middle.
+  switch (pageButton) {
+    case 0: p->setButton(0, down != 0); break;
+    case 2: p->setButton(1, down != 0); break;
+    case 1: p->setButton(2, down != 0); break;
+    default: break;
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void pagePointer(double pageX, double pageY) {
+  if (auto* p = platform()) p->placePointer(pageX, pageY);
+}
+
+EMSCRIPTEN_KEEPALIVE void pageTouch(int phase, double identifier, double pageX, double pageY) {
+  if (auto* p = platform()) p->touch(phase, static_cast<long>(identifier), pageX, pageY);
+}
+
+EMSCRIPTEN_KEEPALIVE void pageReleaseEverything() {
+  if (auto* p = platform()) p->releaseEverything();
+}
+
+EMSCRIPTEN_KEEPALIVE void pageRunFrame() {
+  if (auto* p = platform()) {
+    p->runFrame();
+  } else {
+    olc::announceNoFrame();
+  }
+}
+
+}  // extern "C"

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,59 @@ const Press presses[] = {
 TEST(PageKeyboard, NamesAKeyByWhatItTypesOrElseByItsPlace) {
   for (const Press& press : presses) {
     EXPECT_EQ(olc::keyOfPress(press.value, press.code), press.expected) << press.value << " on " << press.code;
+  }
+}
+
+// keyNamingTable's two tables, read back: name -> key number, for "values" or "codes". The table
+// is flat JSON whose names are printable ASCII with '"' and '\\' escaped.
+std::map<std::string, int> namingSection(const std::string& table, const std::string& section) {
+  std::map<std::string, int> named;
+  std::size_t at = table.find("\"" + section + "\":{");
+  if (at == std::string::npos) return named;
+  at += section.size() + 4;
+  while (at < table.size() && table[at] == '"') {
+    std::string name;
+    for (++at; table[at] != '"'; ++at) {
+      if (table[at] == '\\') ++at;
+      name += table[at];
+    }
+    at += 2;  // the closing quote and the colon
+    std::size_t digits = 0;
+    named[name] = std::stoi(table.substr(at), &digits);
+    at += digits;
+    if (table[at] == ',') ++at;
+  }
+  return named;
+}
+
+TEST(PageKeyboard, TheNamingTableNamesEveryPressAsKeyOfPressDoes) {
+  const std::string table = olc::keyNamingTable();
+  const auto values = namingSection(table, "values");
+  const auto codes = namingSection(table, "codes");
+  ASSERT_GT(values.size(), 90u);
+  ASSERT_GT(codes.size(), 60u);
+  // The rule the page applies, which keyNamingTable documents.
+  const auto lookUp = [](const std::map<std::string, int>& in, const std::string& name) -> std::optional<Key> {
+    const auto found = in.find(name);
+    if (found == in.end()) return std::nullopt;
+    return static_cast<Key>(found->second);
+  };
+  const auto byTable = [&](const std::string& value, const std::string& code) {
+    if (code.starts_with("Numpad")) return lookUp(codes, code);
+    if (values.contains(value)) return lookUp(values, value);
+    return lookUp(codes, code);
+  };
+  // Every value and code of the presses above, each with each: the layouts a machine may have.
+  std::vector<std::string> valuesSeen{"\"", "\\", "Dead", "x", "ч"};
+  std::vector<std::string> codesSeen{"", "KeyZ", "Digit0", "Numpad0", "F1", "Escape", "Tab", "IntlBackslash"};
+  for (const Press& press : presses) {
+    valuesSeen.emplace_back(press.value);
+    codesSeen.emplace_back(press.code);
+  }
+  for (const std::string& value : valuesSeen) {
+    for (const std::string& code : codesSeen) {
+      EXPECT_EQ(byTable(value, code), olc::keyOfPress(value, code)) << value << " on " << code;
+    }
   }
 }
 

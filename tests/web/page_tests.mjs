@@ -1,11 +1,12 @@
 // What a person who opens the pages sees and does, the same in every browser the tests drive:
 // pages.test.mjs runs these in Chromium (with checks of its own), firefox.test.mjs in Firefox.
 //
-// Nothing here races the clock. Each frame of the program runs in one animation frame of the
-// page, so the page counts frames and looks at every one of them; a page that follows motion
-// asks for frames of one fixed elapsed time (?elapsed=S, read again every frame from
-// Module.frameElapsed), so that what a frame moves does not depend on the machine's pace; and every
-// wait is for what the page shows, bounded only by the harness's generous patience.
+// Nothing here races the clock. The program runs in a worker of the page and hands the page each
+// frame's picture (ballsProgram.onPicture), so the page counts frames and looks at every one of
+// them; a page that follows motion asks for frames of one fixed elapsed time (?elapsed=S, sent
+// again before the next frame when ballsProgram.frameElapsed changes), so that what a frame moves
+// does not depend on the machine's pace; and every wait is for what the page shows, bounded only
+// by the harness's generous patience.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser, keys, patience, canvasColours } from './harness.mjs';
@@ -41,12 +42,12 @@ export async function waitForTitle(tab) {
   return tab.title();
 }
 
-// Frames the program runs from now on, counted by the page (one an animation frame).
+// Frames the program runs from now on, counted by the page as their pictures are drawn.
 export async function waitFrames(tab, frames) {
   await tab.evaluate((frames) => new Promise((resolve) => {
-    let seen = 0;
-    const count = () => { if (++seen >= frames) resolve(); else requestAnimationFrame(count); };
-    requestAnimationFrame(count);
+    const until = ballsProgram.framesShown + frames;
+    const count = () => { if (ballsProgram.framesShown >= until) { resolve(); return true; } return false; };
+    if (!count()) ballsProgram.onPicture(count);
   }), frames);
 }
 
@@ -55,7 +56,7 @@ export async function settledPage(browser, server, options) {
   const tab = await browser.open(`${server.url}balls-B.html?elapsed=${settlingElapsed}`, options);
   await waitForTitle(tab);
   await waitFrames(tab, settlingFrames);
-  await tab.evaluate((elapsed) => { Module.frameElapsed = elapsed; }, followingElapsed);
+  await tab.evaluate((elapsed) => { ballsProgram.frameElapsed = elapsed; }, followingElapsed);
   return tab;
 }
 
@@ -74,7 +75,7 @@ export function startTrack(tab, { x, below, minRun }) {
       }, true);
     }
     const look = () => {
-      if (!track.running) return;
+      if (!track.running) return true;
       const data = context.getImageData(0, 0, canvas.width, below).data;
       const isBlack = (px, py) => {
         const i = (py * canvas.width + px) * 4;
@@ -92,9 +93,9 @@ export function startTrack(tab, { x, below, minRun }) {
         rows += 1; sum += y; widest = Math.max(widest, run);
       }
       track.seen.push(rows === 0 ? null : { centreY: sum / rows, top, rows, widest });
-      requestAnimationFrame(look);
+      return false;
     };
-    requestAnimationFrame(look);
+    ballsProgram.onPicture(look);
   }, { x, below, minRun });
 }
 

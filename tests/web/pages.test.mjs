@@ -95,9 +95,9 @@ test('a key-up that types another letter than its key-down still releases the ke
     await tab.keyUp({ key: 'и', code: 'KeyB', keyCode: 66 });
     await waitForDiscNearSpawn(tab, true);
     // Long frames take the ball down onto the pile, out of the band.
-    await tab.evaluate(() => { Module.frameElapsed = 0.1; });
+    await tab.evaluate(() => { ballsProgram.frameElapsed = 0.1; });
     await waitForDiscNearSpawn(tab, false);
-    await tab.evaluate((elapsed) => { Module.frameElapsed = elapsed; }, followingElapsed);
+    await tab.evaluate((elapsed) => { ballsProgram.frameElapsed = elapsed; }, followingElapsed);
     await tap(tab, { key: 'x', code: 'KeyB', keyCode: 88, text: 'x' });
     await waitForDiscNearSpawn(tab, true);
   } finally {

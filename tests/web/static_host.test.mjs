@@ -199,7 +199,11 @@ test('a bad query value: the page says what is wrong and what is allowed, and lo
       await page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: patience });
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'bad-query', query);
       assert.match(await page.locator('#message').innerText(), says, query);
-      assert.equal(await page.evaluate(() => typeof Module.calledRun), 'undefined', `${query}: the program was loaded`);
+      const loaded = await page.evaluate(() => ({
+        worker: ballsProgram.worker !== null,
+        scripts: performance.getEntriesByType('resource').map((entry) => entry.name).filter((name) => /balls-A.*\.js/.test(name)),
+      }));
+      assert.deepEqual(loaded, { worker: false, scripts: [] }, `${query}: the program was loaded`);
     }
   } finally {
     await context.close();
