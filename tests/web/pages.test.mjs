@@ -159,11 +159,14 @@ test('a worker that cannot be started ends the run with the reason on the page',
   // second start finds the pool empty and fails at once.
   const tab = await openPage(`${server().url}balls-B.html`, {
     initScript: () => {
-      let module;
-      Object.defineProperty(window, 'Module', {
+      let program;
+      Object.defineProperty(window, 'ballsProgram', {
         configurable: true,
-        get: () => module,
-        set: (value) => { module = value; module.workerPoolSize = 1; },
+        get: () => program,
+        set: (value) => {
+          program = value;
+          Object.defineProperty(program, 'workerPoolSize', { get: () => 1, set: () => {} });
+        },
       });
     },
   });
