@@ -13,9 +13,8 @@ std::map<std::string, PageCommandHandler, std::less<>>& handlers() {
   return byName;
 }
 
-EM_JS(void, postEvent, (const char* name, const char* detail), {
-  Module.pageChannel.post({type : 'event', name : UTF8ToString(name), detail : UTF8ToString(detail)});
-});
+EM_JS(void, postEvent, (const char* name, const char* detail),
+      { Module.pageChannel.post({type : 'event', name : UTF8ToString(name), detail : UTF8ToString(detail)}); });
 
 }  // namespace
 
