@@ -10,6 +10,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/balls_sim/atomic_file.hpp"
@@ -116,6 +117,37 @@ TEST(WindowsOutput, TheNullDeviceIsWrittenIntoAndNoFileIsMade) {
   EXPECT_TRUE(folder.entries().empty());
   // Named twice, it is the same output twice, as /dev/null is on Linux.
   EXPECT_TRUE(findOutputPathClash(paths({"NUL", "nul"})));
+}
+
+// A pipe's other end is another program (here a thread): the bytes go straight through, nothing
+// is made beside it.
+TEST(WindowsOutput, APipeIsWrittenIntoAsAStream) {
+  const std::wstring name = L"\\\\.\\pipe\\balls-sim-test-" + std::to_wstring(::GetCurrentProcessId());
+  const HANDLE server =
+      ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE) << ::GetLastError();
+  std::string received;
+  std::thread reader([&] {
+    ::ConnectNamedPipe(server, nullptr);
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(server, buffer, sizeof(buffer), &got, nullptr) && got > 0) received.append(buffer, got);
+  });
+  const std::string bytes(100000, 'b');
+  try {
+    OutputTarget target = OutputTarget::open(std::string(name.begin(), name.end()));
+    EXPECT_TRUE(target.isStream());
+    target.write(bytes);
+    target.finish();
+    target.publish();
+  } catch (const SimError& error) {
+    ADD_FAILURE() << error.what();
+    // The reader still waits for a writer: one that comes and goes ends it.
+    ::CloseHandle(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  }
+  reader.join();
+  ::CloseHandle(server);
+  EXPECT_EQ(received, bytes);
 }
 
 TEST(WindowsOutput, AFileIsReplacedWholeWithNoTemporaryLeft) {

@@ -151,10 +151,13 @@ OutputTarget::OutputTarget(std::string path, Stream stream) : shownPath(std::mov
 
 OutputTarget OutputTarget::open(const std::string& path) {
   if (path.empty()) throw fileError(std::string("(empty file name): ") + std::strerror(ENOENT));
-  if (isFolder(path)) throw systemError(path, EISDIR);
   const std::wstring wide = widened(path);
+  // A device or a pipe is not looked at before it is opened: opening a pipe to look at it would
+  // take its one connection.
+  const bool device = isDeviceName(fullPath(wide));
+  if (!device && isFolder(path)) throw systemError(path, EISDIR);
 
-  if (const std::optional<FileIdentity> identity = identityOfExisting(wide)) {
+  if (const std::optional<FileIdentity> identity = device ? std::nullopt : identityOfExisting(wide)) {
     if (const std::optional<DWORD> stream = standardStreamOf(*identity)) {
       // A file a shell redirected standard output or error to: written through that handle, at
       // its offset (after what `>>` kept), never replaced.
@@ -225,7 +228,7 @@ void OutputTarget::publish() {
 std::optional<std::string> findOutputPathClash(std::span<const std::string> paths) {
   std::vector<std::optional<FileIdentity>> identities;
   for (const std::string& path : paths) {
-    if (isFolder(path)) return quotedPath(path) + " is a folder, not a file";
+    if (!isDeviceName(fullPath(widened(path))) && isFolder(path)) return quotedPath(path) + " is a folder, not a file";
     identities.push_back(identityOf(path));
   }
   for (std::size_t a = 0; a < paths.size(); ++a) {
