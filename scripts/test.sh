@@ -80,7 +80,9 @@ for variant in "${variants[@]}"; do
     cmake -S . -B build/cross-arm64 -G Ninja -DBALLS_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
       -DBALLS_PROGRAMS=OFF -DBALLS_BUILD_TESTS=OFF -DBALLS_PICTURE=OFF -DBALLS_MOVIE=OFF
-    cmake --build build/cross-arm64 -j "$jobs" --target balls-sim
+    cmake --build build/cross-arm64 -j "$jobs" --target balls-sim balls_install_files
+    # What a build without the programs installs: balls-sim, its manual page, the copyright.
+    bash tests/package/check_install.sh build/cross-arm64
     bash tests/same_bits/world_hashes.sh short qemu-aarch64 -L /usr/aarch64-linux-gnu build/cross-arm64/tools/balls_sim/balls-sim
     continue
   fi
