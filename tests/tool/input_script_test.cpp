@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <variant>
 
@@ -65,11 +67,16 @@ TEST(ScriptParser, AcceptsEmptyTextAndAllControlNames) {
 
 TEST(ScriptParser, ElapsedIsReadAsTheNearestFloat) {
   // 1/60 written with 9 digits must come back as exactly the float 1.0f / 60.0f.
-  const InputScript script = parsed(parseScript("0 elapsed 0.0166666675\n1 elapsed 1e-3\n2 elapsed 0\n", "e"));
-  ASSERT_EQ(script.events.size(), 3u);
+  const InputScript script =
+      parsed(parseScript("0 elapsed 0.0166666675\n1 elapsed 1e-3\n2 elapsed 0\n3 elapsed -0\n4 elapsed -0e5\n", "e"));
+  ASSERT_EQ(script.events.size(), 5u);
   EXPECT_EQ(script.events[0].elapsed, 1.0f / 60.0f);
   EXPECT_EQ(script.events[1].elapsed, 0.001f);
-  EXPECT_EQ(script.events[2].elapsed, 0.0f);
+  // Every spelling of zero is the one zero, with its sign bit clear, as --elapsed reads it.
+  for (std::size_t at = 2; at < 5; ++at) {
+    EXPECT_EQ(script.events[at].elapsed, 0.0f) << at;
+    EXPECT_FALSE(std::signbit(script.events[at].elapsed)) << at;
+  }
 }
 
 struct Refusal {

@@ -262,6 +262,25 @@ TEST(BallsSimSafety, AnElapsedTimeAboveTheBoundIsRefused) {
   EXPECT_EQ(readFile(folder.file("d.csv")).find("nan"), std::string::npos);
 }
 
+// A negative zero is no time, as zero is: from the command line and from a script alike it gives
+// the bits of 0 (a -0 elapsed time gave other velocities' signs and another world hash).
+TEST(BallsSimSafety, ANegativeZeroElapsedTimeRunsAsZero) {
+  TempFolder folder;
+  writeFile(folder.file("zero.txt"), "0 elapsed 0\n");
+  writeFile(folder.file("minus-zero.txt"), "0 elapsed -0\n");
+  const std::vector<std::string> ways[] = {
+      {"--elapsed", "0"}, {"--elapsed", "-0"}, {"--script", "zero.txt"}, {"--script", "minus-zero.txt"}};
+  std::vector<std::string> dumps;
+  for (const std::vector<std::string>& way : ways) {
+    std::vector<std::string> arguments{"--config", "A", "--frames", "3", "--dump", "d.csv"};
+    arguments.insert(arguments.end(), way.begin(), way.end());
+    const ToolRun run = runTool(arguments, folder.path.string());
+    ASSERT_EQ(run.exitStatus, 0) << way[1] << ": " << run.err;
+    dumps.push_back(readFile(folder.file("d.csv")));
+  }
+  for (std::size_t at = 1; at < dumps.size(); ++at) EXPECT_EQ(dumps[at], dumps[0]) << ways[at][1];
+}
+
 // A script is read up to a bound, from a device or a pipe as from a file; past it, one line and
 // status 2. Memory that runs out while reading is status 1 with a message, not an abort.
 TEST(BallsSimSafety, AScriptBeyondTheBoundIsRefusedAndMemoryThatRunsOutIsStatusOne) {

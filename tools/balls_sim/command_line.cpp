@@ -7,7 +7,6 @@
 #include "tools/balls_sim/exact_number.hpp"
 #include "tools/balls_sim/input_script.hpp"
 #include "tools/balls_sim/sim_error.hpp"
-#include "tools/balls_sim/world_dump.hpp"
 
 namespace {
 
@@ -52,15 +51,9 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       options.frames = *frames;
       options.framesGiven = true;
     } else if (flag == "--elapsed") {
-      const std::optional<float> seconds = exactNumber<float>(value);
-      if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0f) {
-        return optionText(flag, value) + " is not a time in seconds (a finite number from 0)";
-      }
-      if (*seconds > longestElapsedSeconds) {
-        return optionText(flag, value) + " is longer than the longest elapsed time, " +
-               dumpFloat(longestElapsedSeconds) + " seconds";
-      }
-      options.elapsed = *seconds;
+      std::variant<float, std::string> seconds = elapsedSecondsFrom(value);
+      if (auto* problem = std::get_if<std::string>(&seconds)) return optionText(flag, value) + *problem;
+      options.elapsed = std::get<float>(seconds);
     } else if (flag == "--movie-every") {
       const std::optional<std::uint64_t> every = exactNumber<std::uint64_t>(value);
       if (!every || *every == 0) return optionText(flag, value) + " is not a frame interval (a whole number from 1)";

@@ -112,16 +112,10 @@ EventParse readControlChange(ScriptEvent event, std::span<const std::string_view
 
 EventParse readElapsed(ScriptEvent event, std::span<const std::string_view> fields) {
   if (fields.size() != 3) return std::string("elapsed takes one time: FRAME elapsed SECONDS");
-  const std::optional<float> seconds = exactNumber<float>(fields[2]);
-  if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0f) {
-    return quoted(fields[2]) + " is not a time in seconds (a finite number from 0)";
-  }
-  if (*seconds > longestElapsedSeconds) {
-    return quoted(fields[2]) + " is longer than the longest elapsed time, " + dumpFloat(longestElapsedSeconds) +
-           " seconds";
-  }
+  std::variant<float, std::string> seconds = elapsedSecondsFrom(fields[2]);
+  if (auto* problem = std::get_if<std::string>(&seconds)) return quoted(fields[2]) + *problem;
   event.kind = EventKind::elapsed;
-  event.elapsed = *seconds;
+  event.elapsed = std::get<float>(seconds);
   return event;
 }
 
@@ -190,6 +184,17 @@ class EventOrder {
 };
 
 }  // namespace
+
+std::variant<float, std::string> elapsedSecondsFrom(std::string_view field) {
+  const std::optional<float> seconds = exactNumber<float>(field);
+  if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0f) {
+    return std::string(" is not a time in seconds (a finite number from 0)");
+  }
+  if (*seconds > longestElapsedSeconds) {
+    return " is longer than the longest elapsed time, " + dumpFloat(longestElapsedSeconds) + " seconds";
+  }
+  return *seconds == 0.0f ? 0.0f : *seconds;  // -0 too
+}
 
 std::string ScriptError::describe() const { return quotedPath(fileName) + ":" + std::to_string(line) + ": " + message; }
 

@@ -27,6 +27,11 @@
 // carry the balls out of any range a float holds.
 inline constexpr float longestElapsedSeconds = 5.0f;
 
+// An elapsed time as a script's `elapsed` event or --elapsed spells it: the seconds, or what is
+// wrong with it, to follow the quoted field in a message. "-0" is read as 0: it is a spelling of
+// no time at all, and a negative zero would give the run other bits than 0 does (-0 velocities).
+std::variant<float, std::string> elapsedSecondsFrom(std::string_view field);
+
 // The longest script read, in bytes: far more than any run needs (a million frames with an event
 // each take some 20 MB), and short enough that reading it costs little memory.
 inline constexpr std::size_t longestScriptBytes = std::size_t{64} << 20;
