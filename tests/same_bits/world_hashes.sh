@@ -49,7 +49,7 @@ for run in "${runs[@]}"; do
   elif [ -z "$multiplyAdd" ] || [ -z "$hash" ]; then
     echo "configuration $configuration: balls-sim's summary has no world hash or multiply-add line" >&2
     failures=$((failures + 1))
-  elif [ "$multiplyAdd" != "rounded twice" ]; then
+  elif [[ "$multiplyAdd" != "rounded twice "* ]]; then
     echo "configuration $configuration: this build fuses a * b + c into one rounding (multiply-add: $multiplyAdd)," \
       "so it was compiled without -ffp-contract=off or with fast-math, and its bits are not the simulation's" >&2
     failures=$((failures + 1))

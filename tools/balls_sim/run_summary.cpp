@@ -41,8 +41,13 @@ std::string formatRunSummary(const BallPhysics& app, ContactMethod method, std::
   text += "\npeak memory: " + std::to_string(peakMemoryKiB) + " KiB";
   text += "\nworld hash: ";
   text += formatWorldHash(hashWorld(app.world));
+  // The probe sees only its own file's flags; the configuration checks every other file's.
   text += "\nmultiply-add: ";
-  text += multiplyAddIsFused() ? "fused, which changes the simulation's bits" : "rounded twice";
+  text +=
+      multiplyAddIsFused() ? "fused in the probe, which changes the simulation's bits" : "rounded twice in the probe";
+  text +=
+      " (sim/world_hash.cpp, compiled as the simulation library is; the build's configuration checks every "
+      "file's flags)";
   text += '\n';
   return text;
 }
