@@ -42,5 +42,6 @@ bool programFrame(World& world, const FrameInput& input, float elapsed, olc::Spr
 olc::rcode constructEngine(olc::PixelGameEngine& engine, const BuildConfiguration& configuration) {
   // The page passes every other key on to the browser (F5, Tab, ...).
   for (const olc::Key key : controlKeys) engine.TakeKeys({key});
+  engine.SetMaxFrameTime(maxFrameSeconds);
   return engine.Construct(configuration.screenWidth, configuration.screenHeight, 1, 1, true, false, true);
 }

@@ -30,7 +30,15 @@ class BallPhysics : public olc::PixelGameEngine {
 // go on). For a second world beside the program's own (a replay's) that must get the same bits.
 bool programFrame(World& world, const FrameInput& input, float elapsed, olc::Sprite& target);
 
+// The longest elapsed time, in seconds, that one frame of the window or the page is handed. A frame
+// that took longer is simulated as if it had taken this long: the world then runs slower than
+// real time instead of taking a step so large that the next frame is slower still and the pile
+// boils. It lies above the frame times of A, B and D even with a dozen heavy balls, and it is the
+// longest step after which C, with heavy balls dropped on its pile, comes back to rest and to its
+// usual frame time (the runs it was chosen from: docs/design.md, "Keys, taps and the frame clock").
+inline constexpr float maxFrameSeconds = 0.1f;
+
 // The engine's settings for the configuration, as every run of the application uses them: the
-// screen image one to one, full screen, no vertical synchronisation, whole-multiple scaling; and
-// the keys the program reads.
+// screen image one to one, full screen, no vertical synchronisation, whole-multiple scaling; the
+// keys the program reads, and maxFrameSeconds.
 olc::rcode constructEngine(olc::PixelGameEngine& engine, const BuildConfiguration& configuration);

@@ -44,6 +44,7 @@ rcode PixelGameEngine::Start(Platform& platform) {
   settings.fatalFailureLine = fatalFailureLine;
   if (!settings.fatalFailureLine) settings.fatalFailureLine = [](const std::string& reason) { return reason + "\n"; };
   settings.keysTaken = keysTaken;
+  settings.maxFrameSeconds = maxFrameSeconds;
   if (auto failure = platform.open(settings)) {
     lastError = *failure;
     return FAIL;

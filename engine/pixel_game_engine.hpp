@@ -48,6 +48,11 @@ class PixelGameEngine : private FrameLoop {
   // a platform that shares the keyboard with others (the browser's page) takes only these from
   // them and leaves the rest to their usual use there (reload, Tab, the browser's shortcuts).
   void TakeKeys(std::initializer_list<Key> keys);
+  // The longest elapsed time, in seconds, that a frame of a window or a page hands to
+  // OnUserUpdate, told before Start: a frame that took longer is handed this instead, so the
+  // application then runs slower than real time. By default the measured time is handed on as it
+  // is (unboundedFrameSeconds).
+  void SetMaxFrameTime(float seconds) { maxFrameSeconds = seconds; }
 
   virtual bool OnUserCreate();
   virtual bool OnUserUpdate(float fElapsedTime);
@@ -97,6 +102,7 @@ class PixelGameEngine : private FrameLoop {
 
   EngineSettings settings;
   std::array<bool, keyCount> keysTaken{};
+  float maxFrameSeconds = unboundedFrameSeconds;
   bool constructed = false;
   Sprite drawTarget;
   InputState input;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/frame_clock.hpp"
 #include "engine/input.hpp"
 #include "engine/sprite.hpp"
 
@@ -30,6 +31,10 @@ struct EngineSettings {
   // The keys the application reads (PixelGameEngine::TakeKeys): a platform that shares its
   // keyboard with others (the browser's page) takes only these from them.
   std::array<bool, keyCount> keysTaken{};
+  // The longest elapsed time, in seconds, that a platform which measures the time between frames
+  // hands to one frame (PixelGameEngine::SetMaxFrameTime); a platform whose frame times are given
+  // to it (a scripted run) hands those on as they are.
+  float maxFrameSeconds = unboundedFrameSeconds;
 };
 
 // One frame's input as the platform sees it, and the real time since the previous frame.
@@ -93,7 +98,7 @@ class Platform {
   // Engine thread, once a second.
   virtual void setTitle(const std::string& title) = 0;
   // Engine thread, once after the last frame: the message loop must return soon after this.
-  // `failure` says why the run failed (a callback threw, a worker could not be started), also when
+  // `failure` says why the run failed (a callback threw, a thread could not be started), also when
   // it failed before the first frame; it is empty after a normal end.
   virtual void endRun(const std::string& failure) = 0;
 };

@@ -220,7 +220,10 @@ void SdlPlatform::wakeEntryThread() const {
   SDL_PushEvent(&event);
 }
 
-void SdlPlatform::beginRun() { clock.start(); }
+void SdlPlatform::beginRun() {
+  clock.setMaxFrameSeconds(settings.maxFrameSeconds);
+  clock.start();
+}
 
 std::optional<FrameSample> SdlPlatform::nextFrame() {
   FrameSample sample;

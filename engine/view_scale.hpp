@@ -25,7 +25,7 @@ struct ViewScale {
 
 // The image enlarged in each direction by the largest whole factor that fits that direction, and
 // centred. An image that does not fit the window at factor 1 (in either direction) is shrunk
-// instead, by the one ratio that makes it fit in both (the same in both directions, so that balls
+// instead, by the one ratio that makes it fit in both (the same in both directions, so that circles
 // stay round), and centred; a window of no size counts as one pixel.
 constexpr ViewScale fitWholeMultiple(std::int32_t windowW, std::int32_t windowH, std::int32_t screenW,
                                      std::int32_t screenH) {

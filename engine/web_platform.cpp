@@ -133,7 +133,10 @@ void WebPlatform::releaseEverything() {
   heldTouch.reset();
 }
 
-void WebPlatform::beginRun() { clock.start(); }
+void WebPlatform::beginRun() {
+  clock.setMaxFrameSeconds(settings.maxFrameSeconds);
+  clock.start();
+}
 
 std::optional<FrameSample> WebPlatform::nextFrame() {
   FrameSample sample;

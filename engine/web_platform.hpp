@@ -72,7 +72,7 @@ class WebPlatform : public Platform {
   std::optional<long> heldTouch;  // the touch that holds the left button
   std::vector<Pixel> shownFrame;  // the draw target with its alpha made opaque
   FrameLoop* frames = nullptr;
-  FrameClock clock;  // the desktop's clock and bound: a tab that was hidden gets no huge step
+  FrameClock clock;  // the desktop's clock and bound: a tab that was hidden gets no larger step than a slow frame
 };
 
 }  // namespace olc

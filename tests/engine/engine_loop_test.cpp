@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -216,6 +217,58 @@ TEST(EngineLoop, ThePlatformIsToldTheKeysTheApplicationTakes) {
   for (std::size_t key = 0; key < olc::keyCount; ++key) {
     const auto k = static_cast<olc::Key>(key);
     EXPECT_EQ(platform.opened.keysTaken[key], k == olc::Key::X || k == olc::Key::SPACE || k == olc::Key::ESCAPE) << key;
+  }
+}
+
+TEST(EngineLoop, ThePlatformIsToldTheLongestFrameTimeTheApplicationChose) {
+  struct Case {
+    const char* what;
+    std::optional<float> chosen;
+    float told;
+  };
+  const Case cases[] = {{"nothing chosen: the measured time unbounded", std::nullopt, olc::unboundedFrameSeconds},
+                        {"a tenth of a second", 0.1f, 0.1f},
+                        {"a thirtieth", 1.0f / 30.0f, 1.0f / 30.0f}};
+  for (const Case& c : cases) {
+    RecordingEngine engine;
+    if (c.chosen) engine.SetMaxFrameTime(*c.chosen);
+    ASSERT_EQ(engine.Construct(4, 4, 1, 1), olc::OK);  // keeps it
+    ClosingPlatform platform(0);
+    platform.failure = "no window here";
+    EXPECT_EQ(engine.Start(platform), olc::FAIL);
+    EXPECT_EQ(platform.opened.maxFrameSeconds, c.told) << c.what;
+  }
+}
+
+TEST(EngineLoop, AHeadlessRunIsHandedItsFrameTimesUnbounded) {
+  // The bound is for measured time; a scripted run's times are what the script says.
+  RecordingEngine engine;
+  engine.SetMaxFrameTime(0.1f);
+  ASSERT_EQ(engine.Construct(4, 4, 1, 1), olc::OK);
+  olc::HeadlessPlatform platform({frameWith(0.5f), frameWith(2.0f)});
+  ASSERT_EQ(engine.Start(platform), olc::OK);
+  ASSERT_EQ(engine.updates.size(), 2u);
+  EXPECT_EQ(engine.updates[0].elapsed, 0.5f);
+  EXPECT_EQ(engine.updates[1].elapsed, 2.0f);
+}
+
+TEST(EngineLoop, AHeadlessPlatformRunsTheFramesWhereItsMakerChose) {
+  for (const olc::FrameDriver driver : {olc::FrameDriver::engineThread, olc::FrameDriver::platform}) {
+    const bool onEngineThread = driver == olc::FrameDriver::engineThread;
+    SCOPED_TRACE(onEngineThread ? "engine thread" : "the caller's thread");
+    RecordingEngine engine;
+    ASSERT_EQ(engine.Construct(4, 4, 1, 1), olc::OK);
+    olc::HeadlessPlatform platform({frameWith(0.01f), frameWith(0.01f), frameWith(0.01f)}, driver);
+    std::vector<std::thread::id> presentedOn;
+    platform.afterFrame = [&presentedOn](std::uint64_t, const olc::Sprite&) {
+      presentedOn.push_back(std::this_thread::get_id());
+    };
+    EXPECT_EQ(platform.frameDriver(), driver);
+    EXPECT_EQ(engine.Start(platform), olc::OK);
+    ASSERT_EQ(engine.updates.size(), 3u);
+    EXPECT_EQ(engine.createThread == std::this_thread::get_id(), !onEngineThread);
+    for (const RecordingEngine::Update& update : engine.updates) EXPECT_EQ(update.thread, engine.createThread);
+    EXPECT_EQ(presentedOn, std::vector<std::thread::id>(3, engine.createThread));
   }
 }
 

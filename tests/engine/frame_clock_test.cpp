@@ -22,13 +22,16 @@ struct FakeTime {
   void advance(double by) { *seconds += by; }
 };
 
-TEST(FrameClock, TheBoundIsATenthOfASecondOrMore) {
-  // A, B and D run well below it on a usual machine; a smaller bound would slow them down.
-  EXPECT_GE(olc::maxFrameSeconds, 0.1f);
+// A bound as an application would choose it (the engine's default is none).
+constexpr float bound = 0.1f;
+
+olc::FrameClock boundedClock(const FakeTime& time) {
+  olc::FrameClock clock(time.source());
+  clock.setMaxFrameSeconds(bound);
+  return clock;
 }
 
 TEST(FrameClock, HandsOnFramesUpToTheBoundAndTheBoundForLongerOnes) {
-  const float bound = olc::maxFrameSeconds;
   struct Case {
     const char* what;
     double realSeconds;
@@ -45,7 +48,7 @@ TEST(FrameClock, HandsOnFramesUpToTheBoundAndTheBoundForLongerOnes) {
       {"a source that stood still", 0.0, 0.0f},
   };
   FakeTime time;
-  olc::FrameClock clock(time.source());
+  olc::FrameClock clock = boundedClock(time);
   clock.start();
   for (const Case& c : cases) {
     time.advance(c.realSeconds);
@@ -53,12 +56,35 @@ TEST(FrameClock, HandsOnFramesUpToTheBoundAndTheBoundForLongerOnes) {
   }
 }
 
-TEST(FrameClock, ASlowFrameDoesNotCarryOverIntoTheNext) {
+TEST(FrameClock, WithoutABoundHandsOnTheMeasuredTime) {
   FakeTime time;
   olc::FrameClock clock(time.source());
   clock.start();
+  for (const double seconds : {1.0 / 60.0, 0.25, 2.5, 60.0}) {
+    time.advance(seconds);
+    EXPECT_EQ(clock.nextFrame(), static_cast<float>(seconds));
+  }
+  time.advance(0.0);
+  EXPECT_EQ(clock.nextFrame(), 0.0f);
+}
+
+TEST(FrameClock, ABoundSetLaterAppliesFromTheNextFrame) {
+  FakeTime time;
+  olc::FrameClock clock(time.source());
+  clock.start();
+  time.advance(0.5);
+  EXPECT_EQ(clock.nextFrame(), 0.5f);
+  clock.setMaxFrameSeconds(0.05f);
+  time.advance(0.5);
+  EXPECT_EQ(clock.nextFrame(), 0.05f);
+}
+
+TEST(FrameClock, ASlowFrameDoesNotCarryOverIntoTheNext) {
+  FakeTime time;
+  olc::FrameClock clock = boundedClock(time);
+  clock.start();
   time.advance(2.5);
-  EXPECT_EQ(clock.nextFrame(), olc::maxFrameSeconds);
+  EXPECT_EQ(clock.nextFrame(), bound);
   time.advance(0.02);
   EXPECT_FLOAT_EQ(clock.nextFrame(), 0.02f);
 }
@@ -68,21 +94,24 @@ TEST(FrameClock, TheFirstFrameCountsFromTheStartOfTheRun) {
   // scene took: as measured below the bound, the bound above it.
   for (const double createSeconds : {0.03, 0.5}) {
     FakeTime time;
-    olc::FrameClock clock(time.source());
+    olc::FrameClock clock = boundedClock(time);
     time.advance(7.0);  // whatever happened before the run is not counted
     clock.start();
     time.advance(createSeconds);
     time.advance(0.01);  // the first frame's own wait
-    const float expected = std::min(static_cast<float>(createSeconds + 0.01), olc::maxFrameSeconds);
+    const float expected = std::min(static_cast<float>(createSeconds + 0.01), bound);
     EXPECT_FLOAT_EQ(clock.nextFrame(), expected) << createSeconds << " s in OnUserCreate";
   }
 }
 
-TEST(FrameClock, BoundedKeepsBrokenTimesOutOfThePhysics) {
-  EXPECT_EQ(olc::FrameClock::bounded(Seconds(-0.5)), 0.0f);
-  EXPECT_EQ(olc::FrameClock::bounded(Seconds(std::numeric_limits<double>::quiet_NaN())), 0.0f);
-  EXPECT_EQ(olc::FrameClock::bounded(Seconds(std::numeric_limits<double>::infinity())), olc::maxFrameSeconds);
-  EXPECT_EQ(olc::FrameClock::bounded(Seconds(0.004)), 0.004f);
+TEST(FrameClock, BoundedKeepsBrokenTimesOutOfTheApplication) {
+  for (const float maxSeconds : {bound, olc::unboundedFrameSeconds}) {
+    SCOPED_TRACE(maxSeconds);
+    EXPECT_EQ(olc::FrameClock::bounded(Seconds(-0.5), maxSeconds), 0.0f);
+    EXPECT_EQ(olc::FrameClock::bounded(Seconds(std::numeric_limits<double>::quiet_NaN()), maxSeconds), 0.0f);
+    EXPECT_EQ(olc::FrameClock::bounded(Seconds(0.004), maxSeconds), 0.004f);
+  }
+  EXPECT_EQ(olc::FrameClock::bounded(Seconds(std::numeric_limits<double>::infinity()), bound), bound);
 }
 
 TEST(FrameClock, TheSteadySourceMovesForward) {
@@ -91,10 +120,11 @@ TEST(FrameClock, TheSteadySourceMovesForward) {
   const Seconds second = source();
   EXPECT_GE(second.count(), first.count());
   olc::FrameClock clock;
+  clock.setMaxFrameSeconds(bound);
   clock.start();
   const float elapsed = clock.nextFrame();
   EXPECT_GE(elapsed, 0.0f);
-  EXPECT_LE(elapsed, olc::maxFrameSeconds);
+  EXPECT_LE(elapsed, bound);
 }
 
 }  // namespace

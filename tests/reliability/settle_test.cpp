@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame_clock.hpp"
+#include "app/ball_physics.hpp"
 #include "tests/reliability/checked_run.hpp"
 
 // Configuration C with a dozen heavy balls dropped onto its settled pile, every frame as long as
@@ -50,7 +50,7 @@ FrameMoves movesSince(const std::vector<Ball>& before, const std::vector<Ball>& 
 
 TEST(Settle, ConfigurationCWithHeavyBallsComesToRestAtTheLongestFrame) {
   reliability::Script script(pileFrames + heavyBalls * dropInterval + restFrames);
-  for (reliability::ScriptFrame& frame : script) frame.elapsed = olc::maxFrameSeconds;
+  for (reliability::ScriptFrame& frame : script) frame.elapsed = maxFrameSeconds;
   for (std::size_t ball = 0; ball < heavyBalls; ++ball) {
     script[pileFrames + ball * dropInterval].down[static_cast<std::size_t>(reliability::Control::dropHeavyBall)] = true;
   }

@@ -132,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {{key(Key::SPACE, false), button(1, true)}},
                      {{button(1, false)}},
                      {{key(Key::ESCAPE, true)}}}},
-        PageSession{
-            "TimesOfAnyBits",
-            {PageFrame{{}, 0.0f}, PageFrame{{}, 0.1f}, PageFrame{{}, 1.0e-7f}, PageFrame{{}, 0.016666668f},
-             PageFrame{{}, 0.016666666f}, PageFrame{{}, bitCast<float>(std::uint32_t{0x3c888889})},
-             PageFrame{{}, olc::FrameClock::bounded(olc::FrameClock::Seconds(0.0173))}, PageFrame{{}, 1.0f / 60.0f}}}),
+        PageSession{"TimesOfAnyBits",
+                    {PageFrame{{}, 0.0f}, PageFrame{{}, 0.1f}, PageFrame{{}, 1.0e-7f}, PageFrame{{}, 0.016666668f},
+                     PageFrame{{}, 0.016666666f}, PageFrame{{}, bitCast<float>(std::uint32_t{0x3c888889})},
+                     PageFrame{{}, olc::FrameClock::bounded(olc::FrameClock::Seconds(0.0173), maxFrameSeconds)},
+                     PageFrame{{}, 1.0f / 60.0f}}}),
     [](const testing::TestParamInfo<PageSession>& session) { return std::string(session.param.name); });
 
 // A long session of every kind of change in any mix, as a person could make them on a page.
@@ -157,7 +157,8 @@ TEST(RecordedSession, AnyMixOfPageInputReadsBackFrameByFrame) {
       }
     }
     frame.elapsed =
-        chance(70) ? olc::FrameClock::bounded(olc::FrameClock::Seconds(static_cast<double>(random() % 120000) * 1.0e-6))
+        chance(70) ? olc::FrameClock::bounded(olc::FrameClock::Seconds(static_cast<double>(random() % 120000) * 1.0e-6),
+                                              maxFrameSeconds)
                    : frame.elapsed;
   }
   expectTheSameFramesReadBack(configurationC, samplesOf(frames));

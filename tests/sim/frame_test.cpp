@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sim/frame.hpp"
@@ -286,6 +287,30 @@ TEST(FrameTimeScale, SameElapsedTimeAdvancesEveryConfigurationAlike) {
   std::sort(pullBySubSteps.begin(), pullBySubSteps.end());
   for (std::size_t i = 1; i < pullBySubSteps.size(); ++i) {
     EXPECT_GT(pullBySubSteps[i].second, pullBySubSteps[i - 1].second) << pullBySubSteps[i].first << " sub-steps";
+  }
+}
+
+// The engine's settings as the program makes them, seen where a window would be opened.
+class SettingsSeen : public olc::HeadlessPlatform {
+ public:
+  SettingsSeen() : olc::HeadlessPlatform(std::vector<olc::FrameSample>{}) {}
+  std::optional<std::string> open(const olc::EngineSettings& settings) override {
+    seen = settings;
+    return "no window here";
+  }
+  olc::EngineSettings seen;
+};
+
+TEST(FrameTime, TheWindowAndThePageHandAFrameATenthOfASecondAtMost) {
+  // A slow frame of C with heavy balls on its pile must not make the next step longer still.
+  for (const BuildConfiguration& configuration : allConfigurations) {
+    SCOPED_TRACE(configuration.name);
+    BallPhysics app(configuration);
+    ASSERT_EQ(constructEngine(app, configuration), olc::OK);
+    SettingsSeen platform;
+    EXPECT_EQ(app.Start(platform), olc::FAIL);
+    EXPECT_EQ(platform.seen.maxFrameSeconds, 0.1f);
+    EXPECT_EQ(platform.seen.screenWidth, configuration.screenWidth);
   }
 }
 
