@@ -25,16 +25,18 @@ bool BallPhysics::OnUserCreate() {
 }
 
 bool BallPhysics::OnUserUpdate(float elapsed) {
-  return programFrame(world, readFrameInput(*this), elapsed, GetDrawTarget());
+  return programFrame(world, readFrameInput(*this), elapsed, GetDrawTarget(), subStepForm);
 }
 
-bool programFrame(World& world, const FrameInput& input, float elapsed, olc::Sprite& target) {
+bool programFrame(World& world, const FrameInput& input, float elapsed, olc::Sprite& target, SubStepForm form) {
   const auto draw = [&target](const World& stepped) { drawWorld(stepped, target); };
 #if defined(BALLS_ONE_THREAD)
   // The browser's form for a page that cannot have threads: the same frame and the same bits,
   // with the sub-steps on this thread.
+  (void)form;
   return referenceFrame(world, input, elapsed, draw);
 #else
+  if (form == SubStepForm::oneThread) return referenceFrame(world, input, elapsed, draw);
   return stepFrame(world, input, elapsed, draw);
 #endif
 }

@@ -5,6 +5,16 @@
 #include "sim/frame_input.hpp"
 #include "sim/world.hpp"
 
+// How a frame's sub-steps run: on six fresh workers each (the program's form), or all on the
+// calling thread in the plain order of referenceSubStep (the same bits). A build without threads
+// (the browser's one-thread form) has only the second.
+enum class SubStepForm { workers, oneThread };
+#if defined(BALLS_ONE_THREAD)
+inline constexpr SubStepForm buildSubStepForm = SubStepForm::oneThread;
+#else
+inline constexpr SubStepForm buildSubStepForm = SubStepForm::workers;
+#endif
+
 // The application: the engine calls OnUserCreate once and OnUserUpdate every frame, on its
 // engine thread. It owns the world, hands the simulation each frame's input and draws the result.
 class BallPhysics : public olc::PixelGameEngine {
@@ -20,6 +30,9 @@ class BallPhysics : public olc::PixelGameEngine {
   bool OnUserUpdate(float elapsed) override;
 
   World world;
+  // The desktop programs keep the workers; the browser's page may choose the other form where it
+  // measures faster (app/page_main.cpp).
+  SubStepForm subStepForm = buildSubStepForm;
 
  private:
   bool startingFieldWanted = true;
@@ -28,7 +41,9 @@ class BallPhysics : public olc::PixelGameEngine {
 // One frame of the program on `world`, as OnUserUpdate runs it: the sub-steps with this frame's
 // input, the world drawn into `target`, then the keyboard step, whose decision it returns (true:
 // go on). For a second world beside the program's own (a replay's) that must get the same bits.
-bool programFrame(World& world, const FrameInput& input, float elapsed, olc::Sprite& target);
+// Both forms give the same bits; a build without threads runs the one-thread form whatever it asks.
+bool programFrame(World& world, const FrameInput& input, float elapsed, olc::Sprite& target,
+                  SubStepForm form = buildSubStepForm);
 
 // The longest elapsed time, in seconds, that one frame of the window or the page is handed. A frame
 // that took longer is simulated as if it had taken this long: the world then runs slower than

@@ -4,6 +4,9 @@
 // and its benchmark times the frames (web/page.html.in: ?elapsed=, ?prerun=&timed=). Both go
 // through the page's channel (engine/page_channel.hpp):
 //   command frame-elapsed S   every frame from the next on takes S seconds (0: the real time)
+//   command sub-steps FORM    the frames from the next on run their sub-steps on six workers each
+//                             (FORM workers) or on the program's thread (one-thread): the same
+//                             bits, so the page may run whichever it measures faster
 //   event update-time MS      the milliseconds the update of the frame just run took
 #include <emscripten.h>
 
@@ -24,6 +27,10 @@ class PageBallPhysics final : public BallPhysics {
     olc::onPageCommand("frame-elapsed", [this](const std::string& seconds) {
       const double value = std::strtod(seconds.c_str(), nullptr);
       fixedElapsed = value > 0.0 ? static_cast<float>(value) : 0.0f;
+    });
+    olc::onPageCommand("sub-steps", [this](const std::string& form) {
+      if (form == "workers") subStepForm = SubStepForm::workers;
+      if (form == "one-thread") subStepForm = SubStepForm::oneThread;
     });
   }
 

@@ -128,6 +128,25 @@ TEST(Determinism, WorkersGiveTheBitsOfOneThreadInIndexOrder) {
   }
 }
 
+// The browser's page measures both forms of the sub-steps in turns of two frames and then runs
+// the faster (app/page_main.cpp): a program that changes form between frames keeps the bits of
+// one thread, whatever the form of the frame before.
+TEST(Determinism, ChangingBetweenWorkersAndOneThreadBetweenFramesKeepsTheBits) {
+  const Trace expected = referenceTraceOf(configurationB, script(scriptFrames));
+  BallPhysics app(configurationB);
+  std::vector<std::uint64_t> hashes;
+  std::size_t oneThreadFrames = 0;
+  const olc::rcode result =
+      testing_support::runHeadless(app, script(scriptFrames), [&](std::uint64_t, const olc::Sprite&) {
+        if (app.subStepForm == SubStepForm::oneThread) ++oneThreadFrames;
+        hashes.push_back(testing_support::hashWorld(app.world));
+        app.subStepForm = (hashes.size() / 2) % 2 == 0 ? SubStepForm::workers : SubStepForm::oneThread;
+      });
+  EXPECT_EQ(result, olc::OK);
+  EXPECT_GE(oneThreadFrames, hashes.size() / 2 - 1);  // every other pair of frames
+  EXPECT_EQ(hashes, expected.hashes) << "departs at frame " << firstDifference(hashes, expected.hashes);
+}
+
 // A response worker that waits on another range yields at once (machines with fewer cores than
 // workers) or keeps sweeping for a while first: both give the bits of one thread.
 TEST(Determinism, EveryWayOfWaitingOnAnotherRangeGivesTheBitsOfOneThread) {

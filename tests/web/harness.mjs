@@ -244,9 +244,12 @@ export async function openPage(browser, url, { viewport = { width: 1280, height:
   if (initScript) await page.addInitScript(initScript);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
+  // What the console shows as errors (a file that was not found, an error in a worker).
+  const consoleErrors = [];
+  page.on('console', (message) => { if (message.type() === 'error') consoleErrors.push(message.text()); });
   await page.goto(url, { timeout: patience });
   await page.waitForFunction(loaded, null, { timeout: patience });
-  return { page, context, problems };
+  return { page, context, problems, consoleErrors };
 }
 
 // A key as a key event describes it: what it types (`key`) and where it sits (`code`).
@@ -276,11 +279,12 @@ class Tab {
 }
 
 class ChromiumTab extends Tab {
-  constructor({ page, context, problems }) {
+  constructor({ page, context, problems, consoleErrors }) {
     super();
     this.page = page;
     this.context = context;
     this.problems = problems;
+    this.consoleErrors = consoleErrors;
   }
   // Until `fn(arg)` is true in the page, checked at every animation frame.
   async waitFor(fn, arg, timeout = patience) {
@@ -316,6 +320,8 @@ class FirefoxTab extends Tab {
     if (initScript) await tab.page.evaluateOnNewDocument(initScript);
     tab.problems = [];
     tab.page.on('pageerror', (error) => tab.problems.push(error.message));
+    tab.consoleErrors = [];
+    tab.page.on('console', (message) => { if (message.type() === 'error') tab.consoleErrors.push(message.text()); });
     await tab.page.goto(url, { timeout: patience });
     await tab.waitFor(loaded);
     return tab;

@@ -215,6 +215,14 @@ export function pageTests(browserName) {
         assert.ok(blackCount > total / 50, `only ${blackCount} black pixels`);
         assert.ok(magentaCount > total / 3, `only ${magentaCount} magenta pixels`);
         assert.deepEqual(tab.problems, []);
+        // A normal load shows no error in the console: every file it asks for is there, the
+        // pages' icon too.
+        assert.deepEqual(tab.consoleErrors, []);
+        assert.deepEqual(await tab.evaluate(async () => {
+          const icon = document.querySelector('link[rel="icon"]');
+          const response = await fetch(icon.href);
+          return { status: response.status, type: response.headers.get('Content-Type') };
+        }), { status: 200, type: 'image/png' });
       } finally {
         await tab.close();
       }

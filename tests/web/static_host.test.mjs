@@ -42,7 +42,7 @@ after(async () => {
 
 // What a person sees: the program running in the expected form, black discs on magenta filling
 // part of the image, the frame counter in the title, and nothing thrown.
-async function assertRuns({ page, problems }, name, form, note = /^One thread: .*same results/) {
+async function assertRuns({ page, problems, consoleErrors }, name, form, note = /^One thread: .*same results/) {
   assert.equal(await page.evaluate(() => document.body.dataset.state), 'running', await page.locator('body').innerText());
   assert.equal(await page.evaluate(() => document.body.dataset.form), form);
   assert.match(await waitForTitle(page), /^Zuvoz! - FPS: \d+$/);
@@ -52,10 +52,24 @@ async function assertRuns({ page, problems }, name, form, note = /^One thread: .
   const black = counts['0,0,0,255'] ?? 0;
   assert.equal(magenta + black, width * height, `other colours: ${JSON.stringify(counts)}`);
   assert.ok(black > (width * height) / 50 && magenta > (width * height) / 3, `${black} black, ${magenta} magenta pixels`);
+  // The line under the image says which form runs and why; the threaded page measures which of
+  // its two forms of the sub-steps is faster and says what it found.
   const line = page.locator('#form-note');
-  assert.equal(await line.isVisible(), form !== 'threads');
-  if (form !== 'threads') assert.match(await line.innerText(), note);
+  if (form === 'threads') {
+    await page.waitForFunction(() => /runs: measured here over \d+ frames of each/.test(document.getElementById('form-note').innerText),
+      null, { timeout: patience });
+    const chosen = await page.evaluate(() => document.body.dataset.subSteps);
+    const said = await line.innerText();
+    assert.match(said, chosen === 'workers' ? /^Six workers a sub-step runs/ : /^One thread runs/);
+    // The first measurement runs the faster of the two.
+    const [, oneThread, workers] = /one thread took ([0-9.]+) ms an update, six workers ([0-9.]+) ms/.exec(said).map(Number);
+    if (oneThread !== workers) assert.equal(chosen, oneThread < workers ? 'one-thread' : 'workers', said);
+  } else {
+    assert.match(await line.innerText(), note);
+  }
+  assert.equal(await line.isVisible(), true);
   assert.deepEqual(problems, []);
+  assert.deepEqual(consoleErrors, []);
 }
 
 for (const name of Object.keys(configurations)) {
@@ -132,6 +146,12 @@ test('fewer than six cores: the one-thread form, unless threads=on asks for the 
     try {
       const why = `${cores} cores${query}`;
       assert.equal(await opened.page.evaluate(() => document.body.dataset.form), form, why);
+      // Threads forced: the workers, without measuring.
+      if (query === '?threads=on') {
+        await opened.page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: patience });
+        assert.equal(await opened.page.evaluate(() => document.body.dataset.subSteps), 'workers', why);
+        assert.match(await opened.page.locator('#form-note').innerText(), /^Threads, six workers a sub-step, as \?threads=on asks/, why);
+      }
       assert.equal(await opened.page.evaluate(() => document.body.dataset.state), 'running', why);
       if (form === 'one-thread' && query === '') {
         assert.match(await opened.page.locator('#form-note').innerText(), new RegExp(`^One thread: on ${cores} cores`), why);
