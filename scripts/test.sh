@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite in three builds, each in a
-# build directory of its own, and checks two more platforms:
+# build directory of its own, and checks three more platforms:
 #   release  Release with GCC, warnings as errors                      build/release
 #   address  AddressSanitizer + UndefinedBehaviorSanitizer, with Clang  build/address
 #   thread   ThreadSanitizer, with GCC                                 build/thread
