@@ -49,6 +49,7 @@ for variant in "${variants[@]}"; do
     node --test tests/web/server.test.mjs
     node --test tests/web/pages.test.mjs
     node --test tests/web/static_host.test.mjs
+    node --test tests/web/isolation_worker.test.mjs
     node --test tests/web/firefox.test.mjs
     node --test tests/web/same_bits.test.mjs
     node --test tests/web/balls_sim_node.test.mjs

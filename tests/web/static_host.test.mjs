@@ -24,7 +24,10 @@ const lanHost = 'balls.test';
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'balls-static-host-'));
 process.on('exit', () => fs.rmSync(folder, { recursive: true, force: true }));
 for (const entry of fs.readdirSync(siteFolder)) fs.symlinkSync(path.join(siteFolder, entry), path.join(folder, entry));
-const probe = path.join(folder, 'probe.txt');
+// One of the program's files, which the service worker fetches for its pages: the test of what it
+// keeps puts a file of its own in place of the build's for a while.
+const probeName = 'balls-D-one-thread.js';
+const probe = path.join(folder, probeName);
 
 let plain;
 let isolating;
@@ -162,16 +165,17 @@ test('fewer than six cores: the one-thread form, unless threads=on asks for the 
   }
 });
 
-test('the service worker keeps nothing: a file changed on the server is seen changed at once', async () => {
+test('the service worker keeps nothing: a file of the program changed on the server is seen changed at once', async () => {
   const opened = await openPage(chromium.browser, `${plain.url}balls-B.html`);
   try {
     await opened.page.waitForFunction(() => crossOriginIsolated && document.body.dataset.state === 'running', null, { timeout: patience });
     // Last changed a day ago: a browser left to itself would take its copy as fresh for hours.
     const dayAgo = Date.now() / 1000 - 86400;
-    const fetchProbe = () => opened.page.evaluate(async () => {
-      const response = await fetch('probe.txt');
+    const fetchProbe = () => opened.page.evaluate(async (name) => {
+      const response = await fetch(name);
       return { text: await response.text(), coep: response.headers.get('Cross-Origin-Embedder-Policy') };
-    });
+    }, probeName);
+    fs.rmSync(probe);
     fs.writeFileSync(probe, 'first build\n');
     fs.utimesSync(probe, dayAgo, dayAgo);
     assert.deepEqual(await fetchProbe(), { text: 'first build\n', coep: 'require-corp' });
@@ -180,6 +184,8 @@ test('the service worker keeps nothing: a file changed on the server is seen cha
     assert.deepEqual(await fetchProbe(), { text: 'second build\n', coep: 'require-corp' });
     assert.equal(await opened.page.evaluate(async () => (await caches.keys()).length), 0);
   } finally {
+    fs.rmSync(probe, { force: true });
+    fs.symlinkSync(path.join(siteFolder, probeName), probe);
     await opened.context.close();
   }
 });
