@@ -5,6 +5,7 @@
 #include "app/ball_physics.hpp"
 #include "engine/headless_platform.hpp"
 #include "tests/reliability/world_invariants.hpp"
+#include "tests/support/script_samples.hpp"
 #include "tools/balls_sim/input_script.hpp"
 
 namespace reliability {

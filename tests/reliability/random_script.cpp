@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "tests/support/script_samples.hpp"
 #include "tools/balls_sim/input_script.hpp"
 
 namespace reliability {

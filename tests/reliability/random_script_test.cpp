@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "tests/reliability/random_script.hpp"
+#include "tests/support/script_samples.hpp"
 #include "tools/balls_sim/input_script.hpp"
 
 // The generated scripts are played through their text and the balls-sim parser; the frames that

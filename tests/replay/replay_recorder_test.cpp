@@ -12,6 +12,7 @@
 #include "scene/starting_field.hpp"
 #include "sim/bit_pieces.hpp"
 #include "sim/world_hash.hpp"
+#include "tests/support/script_samples.hpp"
 #include "tests/support/world_run.hpp"
 #include "tools/balls_sim/command_line.hpp"
 #include "tools/balls_sim/input_script.hpp"

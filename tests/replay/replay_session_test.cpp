@@ -11,6 +11,7 @@
 #include "engine/headless_platform.hpp"
 #include "sim/world_hash.hpp"
 #include "sim/world_workspace.hpp"
+#include "tests/support/script_samples.hpp"
 #include "tools/balls_sim/command_line.hpp"
 #include "tools/balls_sim/input_script.hpp"
 #include "tools/balls_sim/replay_header.hpp"

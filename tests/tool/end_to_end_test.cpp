@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/world_workspace.hpp"
+#include "tests/support/script_samples.hpp"
 #include "tests/support/world_run.hpp"
 #include "tests/tool/temp_folder.hpp"
 #include "tests/tool/tool_process.hpp"

@@ -5,6 +5,7 @@
 
 #include "engine/headless_platform.hpp"
 #include "engine/pixel_game_engine.hpp"
+#include "tests/support/script_samples.hpp"
 #include "tools/balls_sim/input_script.hpp"
 
 namespace {

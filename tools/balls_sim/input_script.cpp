@@ -301,11 +301,3 @@ olc::FrameSample ScriptCursor::sampleFor(std::uint64_t frame) {
 olc::FrameSample frameSampleAt(const InputScript& script, std::uint64_t frame, float defaultElapsed) {
   return ScriptCursor(script, defaultElapsed).sampleFor(frame);
 }
-
-std::vector<olc::FrameSample> frameSamples(const InputScript& script, std::uint64_t count, float defaultElapsed) {
-  ScriptCursor cursor(script, defaultElapsed);
-  std::vector<olc::FrameSample> samples;
-  samples.reserve(static_cast<std::size_t>(count));
-  for (std::uint64_t frame = 0; frame < count; ++frame) samples.push_back(cursor.sampleFor(frame));
-  return samples;
-}

@@ -105,5 +105,3 @@ class ScriptCursor {
 
 // The sample of one frame; `defaultElapsed` holds until the script's first elapsed event.
 olc::FrameSample frameSampleAt(const InputScript& script, std::uint64_t frame, float defaultElapsed);
-// The samples of frames 0 .. count - 1.
-std::vector<olc::FrameSample> frameSamples(const InputScript& script, std::uint64_t count, float defaultElapsed);
