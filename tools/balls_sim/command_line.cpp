@@ -93,3 +93,11 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   }
   return options;
 }
+
+SimError usageError(const std::string& reason) {
+  std::string line = "balls-sim: " + reason;
+  line += " (usage: ";
+  line += simUsage;
+  line += ")";
+  return SimError(ExitStatus::usageError, line);
+}

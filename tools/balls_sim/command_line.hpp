@@ -9,6 +9,7 @@
 
 #include "config/build_configuration.hpp"
 #include "sim/contact_method.hpp"
+#include "tools/balls_sim/sim_error.hpp"
 
 inline constexpr std::string_view simUsage =
     "balls-sim --config A|B|C|D [--frames N] [--elapsed SECONDS] [--script FILE] [--dump FILE] "
@@ -51,3 +52,6 @@ struct HelpRequest {};
 // wrong. `arguments` leaves out the program name.
 using CommandLine = std::variant<SimOptions, HelpRequest, std::string>;
 CommandLine parseCommandLine(std::span<const std::string_view> arguments);
+
+// A wrong command line: "balls-sim: REASON (usage: ...)", status 2.
+SimError usageError(const std::string& reason);

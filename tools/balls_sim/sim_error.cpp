@@ -4,20 +4,11 @@
 #include <climits>
 #include <cstring>
 
-#include "tools/balls_sim/command_line.hpp"
 
 SimError fileError(const std::string& message) { return SimError(ExitStatus::fileError, "balls-sim: " + message); }
 
 SimError systemError(const std::string& path, int error) {
   return fileError(quotedPath(path) + ": " + std::strerror(error));
-}
-
-SimError usageError(const std::string& reason) {
-  std::string line = "balls-sim: " + reason;
-  line += " (usage: ";
-  line += simUsage;
-  line += ")";
-  return SimError(ExitStatus::usageError, line);
 }
 
 SimError interruptedError(std::uint64_t frames) {

@@ -29,8 +29,6 @@ class SimError : public std::runtime_error {
 SimError fileError(const std::string& message);
 // "balls-sim: 'PATH': " and the text of an errno, status 1 (the path as quotedPath shows it).
 SimError systemError(const std::string& path, int error);
-// "balls-sim: REASON (usage: ...)", status 2.
-SimError usageError(const std::string& reason);
 // A run ended by a signal after `frames` frames, status 130.
 SimError interruptedError(std::uint64_t frames);
 
