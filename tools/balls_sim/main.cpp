@@ -102,9 +102,9 @@ InputScript loadScript(const SimOptions& options) {
 
 // The progress bar, redrawn only when its text changes, so that a long run writes a few hundred
 // lines at most. Nothing when no bar was asked for.
-olc::HeadlessPlatform::FrameObserver progressBar(const SimOptions& options, std::string& shownProgress) {
+ScriptedFrameObserver progressBar(const SimOptions& options, std::string& shownProgress) {
   if (!options.progress) return {};
-  return [&options, &shownProgress](std::uint64_t frame, const olc::Sprite&) {
+  return [&options, &shownProgress](std::uint64_t frame, const olc::FrameSample&, const olc::Sprite&) {
     std::string line = progressLine(frame + 1, options.frames);
     const std::string withoutFrame = line.substr(0, line.find(" frame"));
     if (withoutFrame == shownProgress) return;
@@ -115,7 +115,7 @@ olc::HeadlessPlatform::FrameObserver progressBar(const SimOptions& options, std:
 
 void runSimulation(const SimOptions& options, const InputScript& script, BallPhysics& app, MovieRecording* movie) {
   std::string shownProgress;
-  olc::HeadlessPlatform::FrameObserver afterFrame = progressBar(options, shownProgress);
+  ScriptedFrameObserver afterFrame = progressBar(options, shownProgress);
   if (movie != nullptr) afterFrame = movie->observer(std::move(afterFrame));
   const olc::rcode result = runScripted(app, script, options.frames, options.elapsed, std::move(afterFrame),
                                         [] { return !interruptRequested(); });
@@ -203,7 +203,7 @@ void simulate(const SimOptions& askedFor) {
   BallPhysics app(options.configuration);
   app.world.contactMethod = options.contactMethod;
   std::optional<MovieRecording> movie;
-  if (outputs.movie) movie.emplace(options, script);
+  if (outputs.movie) movie.emplace(options);
   MovieRecording* recording = movie ? &*movie : nullptr;
   runSimulation(options, script, app, recording);
   if (options.scriptPath) reportUnusedEvents(script, *options.scriptPath, app.world.workspace().profile.frames);

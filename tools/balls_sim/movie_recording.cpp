@@ -10,32 +10,30 @@
 #include "tools/balls_sim/gif_movie.hpp"
 
 struct MovieRecording::State {
-  State(const SimOptions& options, const InputScript& script)
+  explicit State(const SimOptions& options)
       : movie(options.configuration.screenWidth, options.configuration.screenHeight, options.movieEvery,
               options.movieScale),
-        frameTimes(script, options.elapsed),
         path(options.moviePath.value_or("")) {}
 
   GifMovie movie;
-  ScriptCursor frameTimes;
   std::string path;
   std::optional<std::string> error;  // from a frame: reported after the run, as the engine thread must not throw
 };
 
-MovieRecording::MovieRecording(const SimOptions& options, const InputScript& script)
-    : state(std::make_unique<State>(options, script)) {}
+MovieRecording::MovieRecording(const SimOptions& options) : state(std::make_unique<State>(options)) {}
 
-olc::HeadlessPlatform::FrameObserver MovieRecording::observer(olc::HeadlessPlatform::FrameObserver next) {
-  return [this, next = std::move(next)](std::uint64_t frame, const olc::Sprite& picture) {
-    if (!state->error) {
-      try {
-        state->movie.addFrame(frame, state->frameTimes.sampleFor(frame).elapsed, picture);
-      } catch (const std::runtime_error& failure) {
-        state->error = failure.what();
-      }
-    }
-    if (next) next(frame, picture);
-  };
+ScriptedFrameObserver MovieRecording::observer(ScriptedFrameObserver next) {
+  return
+      [this, next = std::move(next)](std::uint64_t frame, const olc::FrameSample& input, const olc::Sprite& picture) {
+        if (!state->error) {
+          try {
+            state->movie.addFrame(frame, input.elapsed, picture);
+          } catch (const std::runtime_error& failure) {
+            state->error = failure.what();
+          }
+        }
+        if (next) next(frame, input, picture);
+      };
 }
 
 std::vector<unsigned char> MovieRecording::finish(const olc::Sprite& lastPicture) {
@@ -51,11 +49,9 @@ std::vector<unsigned char> MovieRecording::finish(const olc::Sprite& lastPicture
 
 struct MovieRecording::State {};
 
-MovieRecording::MovieRecording(const SimOptions&, const InputScript&) {}
+MovieRecording::MovieRecording(const SimOptions&) {}
 
-olc::HeadlessPlatform::FrameObserver MovieRecording::observer(olc::HeadlessPlatform::FrameObserver next) {
-  return next;
-}
+ScriptedFrameObserver MovieRecording::observer(ScriptedFrameObserver next) { return next; }
 
 std::vector<unsigned char> MovieRecording::finish(const olc::Sprite&) {
   throw fileError("--movie: this balls-sim is built without giflib and cannot write GIF movies");

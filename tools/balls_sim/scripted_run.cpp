@@ -12,15 +12,26 @@ constexpr olc::FrameDriver frameDriver = olc::FrameDriver::BALLS_SIM_FRAME_DRIVE
 }  // namespace
 
 olc::rcode runScripted(BallPhysics& app, const InputScript& script, std::uint64_t frames, float defaultElapsed,
-                       olc::HeadlessPlatform::FrameObserver afterFrame, std::function<bool()> keepGoing) {
+                       ScriptedFrameObserver afterFrame, std::function<bool()> keepGoing) {
   if (constructEngine(app, app.world.configuration) != olc::OK) return olc::FAIL;
-  auto cursor = std::make_shared<ScriptCursor>(script, defaultElapsed);
+  // The one cursor over the script: the platform asks it for a frame's input, and the observer is
+  // handed what it gave (both on the thread that runs the frames, one frame after the other).
+  struct Shared {
+    ScriptCursor cursor;
+    olc::FrameSample handed;
+  };
+  auto shared = std::make_shared<Shared>(Shared{ScriptCursor(script, defaultElapsed), {}});
   olc::HeadlessPlatform platform(
-      [cursor, frames, keepGoing = std::move(keepGoing)](std::uint64_t frame) -> std::optional<olc::FrameSample> {
+      [shared, frames, keepGoing = std::move(keepGoing)](std::uint64_t frame) -> std::optional<olc::FrameSample> {
         if (frame >= frames || (keepGoing && !keepGoing())) return std::nullopt;
-        return cursor->sampleFor(frame);
+        shared->handed = shared->cursor.sampleFor(frame);
+        return shared->handed;
       },
       frameDriver);
-  platform.afterFrame = std::move(afterFrame);
+  if (afterFrame) {
+    platform.afterFrame = [shared, afterFrame = std::move(afterFrame)](std::uint64_t frame, const olc::Sprite& drawn) {
+      afterFrame(frame, shared->handed, drawn);
+    };
+  }
   return app.Start(platform);
 }
