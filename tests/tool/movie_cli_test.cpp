@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <gif_lib.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -97,6 +99,21 @@ TEST(BallsSimMovie, AMovieThatCannotBeWrittenLeavesNoOutputAndWrongMovieOptionsA
     EXPECT_NE(run.err.find("usage: balls-sim"), std::string::npos) << run.err;
   }
   EXPECT_TRUE(folder.entries().empty());
+}
+
+// The GIF writer failing as it is made (giflib's memory running out): the one-line message with the
+// movie's name and status 1, like any file that cannot be written, and no output left.
+TEST(BallsSimMovie, AWriterThatCannotBeMadeIsStatusOneWithItsReason) {
+  TempFolder folder;
+  ChildSetup failingGiflib;
+  failingGiflib.environment = {std::string("LD_PRELOAD=") + GIF_OPEN_FAILURE_PATH};
+  const ToolEnd end = finishToolWithSignal(startToolWith(
+      {"--config", "B", "--frames", "2", "--movie", "m.gif", "--dump", "d.csv"}, folder.path.string(), failingGiflib));
+  EXPECT_EQ(end.signal, 0) << end.run.err;
+  EXPECT_EQ(end.run.exitStatus, 1) << end.run.err;
+  EXPECT_EQ(end.run.err, std::string("balls-sim: 'm.gif': cannot encode the movie: ") +
+                             GifErrorString(E_GIF_ERR_NOT_ENOUGH_MEM) + "\n");
+  EXPECT_TRUE(folder.entries().empty()) << folder.entries().front();
 }
 
 TEST(BallsSimMovie, FollowsTheOutputPathRulesOfTheOtherOutputs) {

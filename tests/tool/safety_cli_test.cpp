@@ -82,7 +82,7 @@ TEST(BallsSimSafety, AnotherUsersFileOrAReadOnlyOneIsRefusedAndModesAreKept) {
   make("mine-read-only.csv", nobodyUser, 0444);
   make("mine-private.csv", nobodyUser, 0600);
   make("mine-shared.csv", nobodyUser, 0664);
-  ChildSetup asNobody{nobodyUser, nobodyGroup, 077, {}, {}};
+  ChildSetup asNobody{nobodyUser, nobodyGroup, 077, {}, {}, {}};
 
   struct Refused {
     std::string name;

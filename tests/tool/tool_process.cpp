@@ -145,6 +145,11 @@ ToolProcess startToolWith(const std::vector<std::string>& arguments, const std::
   const std::string& outPath = invocation.outPath;
   const std::string& errPath = invocation.errPath;
   std::vector<char*>& argv = invocation.argv;
+  std::vector<std::string> extraEnvironment = setup.environment;
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  for (std::string& entry : extraEnvironment) environment.push_back(entry.data());
+  environment.push_back(nullptr);
 
   // The test process has threads: between fork and exec the child makes only async-signal-safe
   // calls, on what was prepared here.
@@ -168,7 +173,7 @@ ToolProcess startToolWith(const std::vector<std::string>& arguments, const std::
     if (setup.umask) ::umask(*setup.umask);
     if (setup.group && (::setgroups(0, nullptr) != 0 || ::setgid(*setup.group) != 0)) ::_exit(124);
     if (setup.user && ::setuid(*setup.user) != 0) ::_exit(125);
-    ::execve(program.c_str(), argv.data(), environ);
+    ::execve(program.c_str(), argv.data(), environment.data());
     ::_exit(127);
   }
   return {child, outPath, errPath};

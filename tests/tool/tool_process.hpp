@@ -37,6 +37,7 @@ struct ChildSetup {
   std::optional<mode_t> umask;
   std::optional<rlim_t> fileSizeLimit;      // bytes (RLIMIT_FSIZE)
   std::optional<rlim_t> addressSpaceLimit;  // bytes (RLIMIT_AS)
+  std::vector<std::string> environment;     // "NAME=value" added to the test's own
 };
 
 // What one run gave, with the signal that ended it (0 when it exited).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -237,5 +238,10 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // The outputs' temporaries are gone with the objects that held them.
     return report(fileError("out of memory"));
+  } catch (const std::exception& error) {
+    // What a library throws where nothing names the file it was about: still one line, status 1.
+    return report(fileError(escapedForMessage(error.what())));
+  } catch (...) {
+    return report(fileError("failed for a reason nothing named"));
   }
 }

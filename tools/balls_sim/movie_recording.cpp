@@ -20,7 +20,13 @@ struct MovieRecording::State {
   std::optional<std::string> error;  // from a frame: reported after the run, as the engine thread must not throw
 };
 
-MovieRecording::MovieRecording(const SimOptions& options) : state(std::make_unique<State>(options)) {}
+MovieRecording::MovieRecording(const SimOptions& options) {
+  try {
+    state = std::make_unique<State>(options);
+  } catch (const std::runtime_error& failure) {
+    throw fileError(quotedPath(options.moviePath.value_or("")) + ": " + failure.what());
+  }
+}
 
 ScriptedFrameObserver MovieRecording::observer(ScriptedFrameObserver next) {
   return

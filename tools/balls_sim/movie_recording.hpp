@@ -15,6 +15,7 @@ class GifMovie;
 // finish fails with the reason (the command line refuses --movie there first).
 class MovieRecording {
  public:
+  // A SimError naming the movie and the reason when the writer cannot be made.
   explicit MovieRecording(const SimOptions& options);
   ~MovieRecording();
   MovieRecording(const MovieRecording&) = delete;

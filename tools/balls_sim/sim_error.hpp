@@ -36,6 +36,9 @@ SimError interruptedError(std::uint64_t frames);
 // with control bytes, quotes, backslashes and bytes above 0x7E written as escapes (\n, \t, \0,
 // \', \\, \xHH), and cut to `limit` bytes of the original with "..." when longer.
 std::string quotedForMessage(std::string_view text, std::size_t limit = 64);
+// The same escapes without the quotes, cut only where no message could be that long: a reason
+// from elsewhere (a library's exception) as one line.
+std::string escapedForMessage(std::string_view text);
 // A file name in a message, quoted as above and cut only where no path could be that long, so that
 // a name with an escape sequence or a newline in it cannot reach the terminal raw or split the line.
 std::string quotedPath(std::string_view path);
