@@ -6,11 +6,15 @@
 // frames and one of N frames. With --thread-starts FOLDER (scripts/web-bench.sh builds it), the
 // thread starts of a sub-step are timed alone in both, and each configuration's extra time in the
 // browser is split into what its thread starts cost more and the rest (the code itself).
+// Each page is timed in each form: the one a user gets (no query, the browser's own count of
+// cores: the page chooses), the threads with their six workers a sub-step (?threads=on) and the
+// one-thread program (?threads=off); in headless Chromium and, with --browsers, in Firefox.
 //   node bench/web_vs_native.mjs [--prerun N] [--timed M] [--table FILE]... [--thread-starts FOLDER]
+//        [--browsers chromium,firefox] [--forms user,workers,one-thread] [--configurations ABCD]
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
-import { repository, startServer, startBrowser, openPage } from '../tests/web/harness.mjs';
+import { repository, startServer, startBrowser, openPage, patience } from '../tests/web/harness.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -31,6 +35,21 @@ const tableFiles = args.flatMap((a, i) => (a === '--table' && i + 1 < args.lengt
 const threadStartsFolder = option('--thread-starts', null);
 const nativeSim = process.env.BALLS_NATIVE_SIM ?? path.join(repository, 'build/release/tools/balls_sim/balls-sim');
 const subSteps = { A: 40, B: 25, C: 100, D: 50 };
+const browserNames = option('--browsers', 'chromium').split(',');
+const formNames = option('--forms', 'user,workers,one-thread').split(',');
+const configurationNames = option('--configurations', 'ABCD').split('');
+// What each form asks of the page, and the cores it is told of (null: its own count).
+const formQueries = {
+  user: { query: '', cores: null },
+  workers: { query: '&threads=on', cores: 16 },
+  'one-thread': { query: '&threads=off', cores: 16 },
+};
+for (const name of formNames) {
+  if (!formQueries[name]) {
+    console.error(`web_vs_native: no form ${name} (user, workers, one-thread)`);
+    process.exit(2);
+  }
+}
 
 function nativeWholeFrameMs(configuration, frames) {
   const result = spawnSync(nativeSim, ['--config', configuration, '--frames', String(frames)], { encoding: 'utf8' });
@@ -61,60 +80,109 @@ async function threadStarts(browser) {
 const rows = [];
 let starts = null;
 const server = await startServer();
-const chromium = await startBrowser();
-try {
-  if (threadStartsFolder) {
-    starts = await threadStarts(chromium.browser);
-    console.log(`thread starts, a round of six: browser ${starts.browser.toFixed(1)} µs, native ${starts.native.toFixed(1)} µs`);
-  }
-  for (const configuration of ['A', 'B', 'C', 'D']) {
-    console.log(`${configuration}: native, ${prerun} + ${timed} frames ...`);
-    const native = (nativeWholeFrameMs(configuration, prerun + timed) - nativeWholeFrameMs(configuration, prerun)) / timed;
-    if (!(native > 0)) {
-      // Two runs that differ by the timed frames only, the longer one faster: the machine's load
-      // swamped what they measure, and no table should be made of that.
-      console.error(`web_vs_native: ${configuration}: the native run of ${prerun + timed} frames took no longer than the one of ` +
-        `${prerun}; the machine is too busy to measure, try again when it is quieter`);
-      process.exit(1);
-    }
-    console.log(`${configuration}: native ${native.toFixed(2)} ms a frame; browser ...`);
-    const { page, context } = await openPage(chromium.browser, `${server.url}balls-${configuration}.html?prerun=${prerun}&timed=${timed}`);
-    let browser;
+
+// The mean update time of the timed frames of one page, and what ran.
+async function pageTime(browser, configuration, form) {
+  const { query, cores } = formQueries[form];
+  const tab = await browser.open(`${server.url}balls-${configuration}.html?prerun=${prerun}&timed=${timed}${query}`, { cores });
+  try {
+    // A slow configuration takes minutes: say how far it has come now and then.
+    const progress = setInterval(async () => {
+      const frames = await tab.evaluate(() => window.updatesSeen).catch(() => undefined);
+      if (frames !== undefined) console.log(`${configuration}: ${browser.name} ${form}, ${frames} of ${prerun + timed} frames`);
+    }, 20000);
     try {
-      // A slow configuration takes minutes: say how far it has come now and then.
-      const progress = setInterval(async () => {
-        const frames = await page.evaluate(() => window.updatesSeen).catch(() => undefined);
-        if (frames !== undefined) console.log(`${configuration}: browser, ${frames} of ${prerun + timed} frames`);
-      }, 20000);
-      try {
-        await page.waitForFunction(() => window.benchmarkResult !== undefined, null, { timeout: 0, polling: 500 });
-      } finally {
-        clearInterval(progress);
-      }
-      browser = (await page.evaluate(() => window.benchmarkResult)).msPerFrame;
+      await tab.waitFor(() => window.benchmarkResult !== undefined, undefined, 20 * patience);
     } finally {
-      await context.close();
+      clearInterval(progress);
     }
-    const row = { configuration, browser, native, ratio: browser / native };
-    if (starts) row.threadStarts = (subSteps[configuration] * (starts.browser - starts.native)) / 1000;
-    rows.push(row);
-    const split = starts ? `; of the ${(browser - native).toFixed(2)} ms more, thread starts ${row.threadStarts.toFixed(2)} ms` : '';
-    console.log(`${configuration}: browser ${browser.toFixed(2)} ms, native ${native.toFixed(2)} ms, ratio ${row.ratio.toFixed(2)}${split}`);
+    return await tab.evaluate(() => window.benchmarkResult);
+  } finally {
+    await tab.close();
+  }
+}
+
+const natives = {};
+for (const configuration of configurationNames) {
+  console.log(`${configuration}: native, ${prerun} + ${timed} frames ...`);
+  const native = (nativeWholeFrameMs(configuration, prerun + timed) - nativeWholeFrameMs(configuration, prerun)) / timed;
+  if (!(native > 0)) {
+    // Two runs that differ by the timed frames only, the longer one faster: the machine's load
+    // swamped what they measure, and no table should be made of that.
+    console.error(`web_vs_native: ${configuration}: the native run of ${prerun + timed} frames took no longer than the one of ` +
+      `${prerun}; the machine is too busy to measure, try again when it is quieter`);
+    process.exit(1);
+  }
+  natives[configuration] = native;
+  console.log(`${configuration}: native ${native.toFixed(2)} ms a frame`);
+}
+const results = {};  // browser -> configuration -> form -> benchmarkResult
+try {
+  for (const name of browserNames) {
+    const browser = await startBrowser(name);
+    results[name] = {};
+    try {
+      if (threadStartsFolder && name === 'chromium') {
+        starts = await threadStarts(browser.browser);
+        console.log(`thread starts, a round of six: browser ${starts.browser.toFixed(1)} µs, native ${starts.native.toFixed(1)} µs`);
+      }
+      for (const configuration of configurationNames) {
+        results[name][configuration] = {};
+        for (const form of formNames) {
+          const result = await pageTime(browser, configuration, form);
+          results[name][configuration][form] = result;
+          console.log(`${configuration}: ${name} ${form} (${result.form}, ${result.subSteps}) ${result.msPerFrame.toFixed(2)} ms a frame, ` +
+            `${(result.msPerFrame / natives[configuration]).toFixed(2)} of native`);
+        }
+      }
+    } finally {
+      await browser.stop();
+    }
   }
 } finally {
-  await chromium.stop();
   server.stop();
+}
+for (const configuration of configurationNames) {
+  const row = { configuration, native: natives[configuration] };
+  const chromium = results.chromium?.[configuration];
+  const reference = chromium?.workers ?? chromium?.user;
+  if (reference) {
+    row.browser = reference.msPerFrame;
+    row.ratio = row.browser / row.native;
+    if (starts) row.threadStarts = (subSteps[configuration] * (starts.browser - starts.native)) / 1000;
+  }
+  rows.push(row);
+}
+
+const ranAs = (result) => (result.form === 'one-thread' ? 'one-thread program' : result.subSteps === 'one-thread' ? 'threads program, one thread' : 'six workers');
+const formTitles = { user: "a user's page", workers: 'six workers (threads=on)', 'one-thread': 'one-thread program (threads=off)' };
+const formTable = [];
+for (const name of browserNames) {
+  formTable.push(`${name === 'chromium' ? 'Headless Chromium' : 'Headless Firefox'}, ms per frame and against native:`, '');
+  formTable.push('| configuration | native balls-sim | ' + formNames.map((form) => `${formTitles[form]} | / native`).join(' | ') + ' |' +
+    (formNames.includes('user') ? " what a user's page ran |" : ''));
+  formTable.push('|---|---|' + formNames.map(() => '---|---|').join('') + (formNames.includes('user') ? '---|' : ''));
+  for (const configuration of configurationNames) {
+    const byForm = results[name][configuration];
+    formTable.push(`| ${configuration} | ${natives[configuration].toFixed(1)} | ` +
+      formNames.map((form) => `${byForm[form].msPerFrame.toFixed(1)} | ${(byForm[form].msPerFrame / natives[configuration]).toFixed(2)}`).join(' | ') +
+      ' |' + (byForm.user ? ` ${ranAs(byForm.user)} |` : ''));
+  }
+  formTable.push('');
 }
 
 const table = [
   `Settled pile (${prerun} frames of 1/60 s from the starting field), mean of the next ${timed} frames:`,
   '',
-  '| configuration | headless Chromium, ms per frame | native balls-sim, ms per frame | browser / native |' +
-    (starts ? ' more in the browser: thread starts, ms per frame | more in the browser: the rest, ms per frame |' : ''),
-  '|---|---|---|---|' + (starts ? '---|---|' : ''),
-  ...rows.map((r) => `| ${r.configuration} | ${r.browser.toFixed(1)} | ${r.native.toFixed(1)} | ${r.ratio.toFixed(2)} |` +
-    (starts ? ` ${r.threadStarts.toFixed(1)} | ${(r.browser - r.native - r.threadStarts).toFixed(1)} |` : '')),
-  '',
+  ...formTable,
+  ...(rows.some((r) => r.browser !== undefined) ? [
+    '| configuration | headless Chromium, six workers, ms per frame | native balls-sim, ms per frame | browser / native |' +
+      (starts ? ' more in the browser: thread starts, ms per frame | more in the browser: the rest, ms per frame |' : ''),
+    '|---|---|---|---|' + (starts ? '---|---|' : ''),
+    ...rows.filter((r) => r.browser !== undefined).map((r) => `| ${r.configuration} | ${r.browser.toFixed(1)} | ${r.native.toFixed(1)} | ${r.ratio.toFixed(2)} |` +
+      (starts ? ` ${r.threadStarts.toFixed(1)} | ${(r.browser - r.native - r.threadStarts).toFixed(1)} |` : '')),
+    '',
+  ] : []),
   ...(starts ? [
     `A sub-step's six thread starts and joins (bench/thread_starts), alone: ${starts.browser.toFixed(1)} µs on the page's ` +
       `main thread, ${starts.native.toFixed(1)} µs natively; times the sub-steps per frame (A 40, B 25, C 100, D 50), ` +

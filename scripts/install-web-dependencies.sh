@@ -3,12 +3,12 @@
 # the emscripten toolchain (with its Node.js), and headless Chromium and Firefox for the tests.
 # Usage: bash scripts/install-web-dependencies.sh [--tests | --bench]
 #   --tests  also npm, headless Chromium and Firefox (the page tests)
-#   --bench  also npm and headless Chromium (scripts/web-bench.sh)
+#   --bench  also npm, headless Chromium and Firefox (scripts/web-bench.sh)
 set -euo pipefail
 packages=(cmake ninja-build emscripten)
 case "${1:-}" in
   --tests) packages+=(chromium-headless-shell firefox-esr) ;;
-  --bench) packages+=(chromium-headless-shell) ;;
+  --bench) packages+=(chromium-headless-shell firefox-esr) ;;
   "") ;;
   *) echo "install-web-dependencies.sh: unknown option '$1' (use --tests or --bench)" >&2; exit 2 ;;
 esac

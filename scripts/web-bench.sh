@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The browser against the desktop: builds the native balls-sim and the pages, then times every
-# configuration in headless Chromium and natively on the settled pile, in the same run, and the
-# thread starts of a sub-step apart from the code (bench/thread_starts). A line per configuration
-# as it goes; the table goes to build/web-bench/web-vs-native.md, and to the tracked
-# bench/results/web-vs-native.md only with --update-results.
-# Usage: bash scripts/web-bench.sh [--update-results] [--prerun N] [--timed M]
+# configuration in headless Chromium and Firefox and natively on the settled pile, in the same
+# run: each page in the form a user gets (the page chooses by itself) and in both forms forced
+# (?threads=on, ?threads=off); and the thread starts of a sub-step apart from the code
+# (bench/thread_starts). A line per page as it goes; the tables go to
+# build/web-bench/web-vs-native.md, and to the tracked bench/results/web-vs-native.md only with
+# --update-results. Pinned to cores (taskset) the browsers and balls-sim share them.
+# Usage: bash scripts/web-bench.sh [--update-results] [--prerun N] [--timed M] [--browsers chromium,firefox]
+#        [--forms user,workers,one-thread] [--configurations ABCD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 update=0
@@ -14,7 +17,7 @@ for argument in "$@"; do
 done
 
 # What this needs and no more: the native balls-sim without a window, pictures or movies, the
-# browser build, Node.js with npm and headless Chromium.
+# browser build, Node.js with npm, headless Chromium and Firefox.
 bash scripts/install-dependencies.sh cmake ninja-build g++
 bash scripts/install-web-dependencies.sh --bench
 jobs=${BALLS_BUILD_JOBS:-$(nproc)}
@@ -36,4 +39,4 @@ cp bench/thread_starts/thread_starts.html "$out/site/"
 table=("--table" "$out/web-vs-native.md")
 [ "$update" -eq 0 ] || table+=("--table" bench/results/web-vs-native.md)
 BALLS_NATIVE_SIM="$out/native/tools/balls_sim/balls-sim" node bench/web_vs_native.mjs "${table[@]}" \
-  --thread-starts "$out" "${arguments[@]+"${arguments[@]}"}"
+  --thread-starts "$out" --browsers chromium,firefox "${arguments[@]+"${arguments[@]}"}"
