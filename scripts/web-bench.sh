@@ -39,4 +39,4 @@ cp bench/thread_starts/thread_starts.html "$out/site/"
 table=("--table" "$out/web-vs-native.md")
 [ "$update" -eq 0 ] || table+=("--table" bench/results/web-vs-native.md)
 BALLS_NATIVE_SIM="$out/native/tools/balls_sim/balls-sim" node bench/web_vs_native.mjs "${table[@]}" \
-  --thread-starts "$out" --browsers chromium,firefox "${arguments[@]+"${arguments[@]}"}"
+  --thread-starts "$out" "${arguments[@]+"${arguments[@]}"}" --browsers chromium,firefox
