@@ -72,10 +72,11 @@ async function measure(browser, server, configuration, form) {
     // A resize: the time until the canvas has its new place.
     let resizeMs = null;
     {
-      const before = await tab.evaluate(() => { window.resizeStart = performance.now(); return document.getElementById('canvas').style.width; });
+      const placed = () => { const style = document.getElementById('canvas').style; return [style.left, style.top, style.width, style.height].join(); };
+      const before = await tab.evaluate((placedSource) => { window.resizeStart = performance.now(); return eval(placedSource)(); }, `(${placed})`);
       if (tab.page.setViewportSize) await tab.page.setViewportSize({ width: 1400, height: 900 });
       else await tab.page.setViewport({ width: 1400, height: 900 });
-      await tab.waitFor((width) => document.getElementById('canvas').style.width !== width, before);
+      await tab.waitFor(({ before, placedSource }) => eval(placedSource)() !== before, { before, placedSource: `(${placed})` });
       resizeMs = await tab.evaluate(() => {
         // The first animation frame after the new place: when the page shows it.
         return new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now() - window.resizeStart)));

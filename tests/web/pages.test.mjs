@@ -227,3 +227,43 @@ test('the benchmark mode runs its pre-run, then reports the time of the timed fr
     await tab.close();
   }
 });
+
+// The line under the image: in a strip of the window the image leaves free, whole, over nothing;
+// where the image fills the window, just below it, where the page scrolls to it.
+const notePlaces = [
+  { viewport: { width: 1280, height: 800 }, place: 'bottom' },
+  { viewport: { width: 1400, height: 680 }, place: 'right' },
+  { viewport: { width: 1160, height: 660 }, place: 'below' },
+];
+test('the form\'s line covers nothing of the image and is read whole, also where the image fills the window', async () => {
+  const notePlace = (tab) => tab.evaluate(() => {
+    const line = document.getElementById('form-note');
+    const n = line.getBoundingClientRect();
+    const c = document.getElementById('canvas').getBoundingClientRect();
+    const overlaps = n.left < c.right && c.left < n.right && n.top < c.bottom && c.top < n.bottom;
+    return {
+      place: line.dataset.place, overlaps, whole: line.scrollHeight <= line.clientHeight + 1 && line.scrollWidth <= line.clientWidth + 1,
+      inView: n.top >= 0 && n.bottom <= document.documentElement.clientHeight + 1 && n.left >= 0 && n.right <= document.documentElement.clientWidth + 1,
+    };
+  });
+  for (const { viewport, place } of notePlaces) {
+    const tab = await openPage(`${server().url}balls-B.html?threads=off`, { viewport });
+    try {
+      await tab.waitFor(() => document.getElementById('form-note').dataset.place !== undefined);
+      const seen = await notePlace(tab);
+      assert.deepEqual(seen, { place, overlaps: false, whole: true, inView: place !== 'below' }, JSON.stringify(viewport));
+      if (place === 'below') {
+        // Scrolled to, it is in view, still over nothing; a larger window takes it back into a strip.
+        await tab.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+        assert.deepEqual(await notePlace(tab), { place, overlaps: false, whole: true, inView: true });
+        await tab.page.setViewportSize({ width: 1280, height: 800 });
+        await tab.waitFor(() => document.getElementById('form-note').dataset.place === 'bottom');
+        assert.deepEqual(await tab.evaluate(() => ({ below: document.documentElement.classList.contains('note-below'), scrolled: window.scrollY })),
+          { below: false, scrolled: 0 });
+        assert.deepEqual(await notePlace(tab), { place: 'bottom', overlaps: false, whole: true, inView: true });
+      }
+    } finally {
+      await tab.close();
+    }
+  }
+});
