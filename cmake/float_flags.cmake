@@ -6,8 +6,10 @@
 # stops the configuration. The summary of balls-sim checks one file's flags again at run time, on
 # the machine itself (its multiply-add line).
 
+# Clang's -ffp-model=fast and =precise set -ffp-contract (to fast and on), so one after off takes it
+# back too.
 set(balls_unsafe_float_flags
-    "-ffast-math|-Ofast|-ffp-contract=(fast|on)|-funsafe-math-optimizations|-fassociative-math|-freciprocal-math|-ffinite-math-only|-fno-signed-zeros")
+    "-ffast-math|-Ofast|-ffp-contract=(fast|fast-honor-pragmas|on)|-ffp-model=(fast|precise)|-funsafe-math-optimizations|-fassociative-math|-freciprocal-math|-ffinite-math-only|-fno-signed-zeros")
 
 # Stops the configuration when `flags` (a list, a command line or generator expressions) holds one
 # of the flags above: "WHERE FLAG, which changes the simulation's bits".

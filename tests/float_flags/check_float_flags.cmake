@@ -14,6 +14,7 @@ file(MAKE_DIRECTORY "${work}")
 set(cases
   "none|"
   "source|sim/step.cpp \\(in fixture_sim\\) is compiled with -ffp-contract=fast"
+  "source-model|sim/step.cpp \\(in fixture_sim\\) is compiled with -ffp-model=precise"
   "source-flags|sim/other.cpp \\(in fixture_sim\\) is compiled with -ffast-math"
   "folder|the folder .*/sim compiles its targets with -ffp-contract=fast"
   "folder-after|the folder .*/sim compiles its targets with -funsafe-math-optimizations"
