@@ -31,7 +31,7 @@ class BallPhysics : public olc::PixelGameEngine {
 
   World world;
   // The desktop programs keep the workers; the browser's page may choose the other form where it
-  // measures faster (app/page_main.cpp).
+  // measures faster (web/page_main.cpp).
   SubStepForm subStepForm = buildSubStepForm;
 
  private:

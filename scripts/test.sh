@@ -8,7 +8,8 @@
 #            build/web): the page server on its own, the pages in headless Chromium and Firefox, Chromium also on a
 #            plain static server and from disk, and both WebAssembly balls-sims against the
 #            native one (build/release), against the world hashes and in the native one's
-#            hostile settings (another user's files, signals, the longest scripts)
+#            hostile settings (another user's files, signals, the longest scripts), and a saved
+#            replay of a session in both browsers against both balls-sims and the page's own player
 #   cross-arm64  balls-sim alone, cross-built for 64-bit Arm (build/cross-arm64) and run under
 #            qemu-aarch64: the world hashes of the first 20 frames of each configuration
 #   windows  the programs and balls-sim for 64-bit Windows (build/windows, scripts/windows.sh)
@@ -53,6 +54,7 @@ for variant in "${variants[@]}"; do
     node --test tests/web/firefox.test.mjs
     node --test tests/web/same_bits.test.mjs
     node --test tests/web/balls_sim_node.test.mjs
+    node --test tests/web/replays.test.mjs
     continue
   fi
   if [ "$variant" = windows ]; then

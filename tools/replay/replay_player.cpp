@@ -28,11 +28,11 @@ ReplayPlayer::ReplayPlayer(const BuildConfiguration& configuration, InputScript 
 
 void ReplayPlayer::draw(olc::Sprite& target) const { drawWorld(replayWorld, target); }
 
-void ReplayPlayer::playFrame(olc::Sprite& target) {
+void ReplayPlayer::playFrame(olc::Sprite& target, SubStepForm form) {
   if (finished()) return;
   const olc::FrameSample sample = cursor.sampleFor(played);
   input.sample(sample.input, replayWorld.configuration.screenWidth, replayWorld.configuration.screenHeight);
-  const bool goOn = programFrame(replayWorld, readFrameInput(input), sample.elapsed, target);
+  const bool goOn = programFrame(replayWorld, readFrameInput(input), sample.elapsed, target, form);
   ++played;
   if (!goOn) escapeRead = true;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/ball_physics.hpp"
 #include "config/build_configuration.hpp"
 #include "engine/input.hpp"
 #include "engine/sprite.hpp"
@@ -25,8 +26,9 @@ class ReplayPlayer {
   bool endedByEscape() const { return escapeRead; }
   const std::optional<ReplayHeader>& header() const { return replayHeader; }
 
-  // Plays the next frame, unless finished, and draws it into `target` (the configuration's size).
-  void playFrame(olc::Sprite& target);
+  // Plays the next frame, unless finished, and draws it into `target` (the configuration's size),
+  // its sub-steps in `form` (both give the same bits).
+  void playFrame(olc::Sprite& target, SubStepForm form = buildSubStepForm);
   // The world as it stands (the starting field before the first frame) drawn into `target`.
   void draw(olc::Sprite& target) const;
 

@@ -57,7 +57,8 @@ FrameInput liveInputAfter(const FrameInput& previous, const FrameInput& engine) 
 ReplaySession::ReplaySession(const BuildConfiguration& buildConfiguration)
     : configuration(buildConfiguration), recording(buildConfiguration.name) {}
 
-bool ReplaySession::frame(World& live, const FrameInput& engineInput, float elapsed, olc::Sprite& target) {
+bool ReplaySession::frame(World& live, const FrameInput& engineInput, float elapsed, olc::Sprite& target,
+                          SubStepForm form) {
   if (player) {
     if (engineInput.quit.pressed) {
       escapeEndedReplay = true;
@@ -65,14 +66,14 @@ bool ReplaySession::frame(World& live, const FrameInput& engineInput, float elap
       // The live world's picture again, unchanged: its next frame goes on from there.
       drawWorld(live, target);
     } else {
-      player->playFrame(target);
+      player->playFrame(target, form);
     }
     return true;
   }
   const FrameInput input = liveInputAfter(lastLiveInput, engineInput);
   recording.recordFrame(input, elapsed, live);
   lastLiveInput = input;
-  return programFrame(live, input, elapsed, target);
+  return programFrame(live, input, elapsed, target, form);
 }
 
 std::string ReplaySession::save(const World& live, std::string_view comments) const {

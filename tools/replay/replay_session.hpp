@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/ball_physics.hpp"
 #include "config/build_configuration.hpp"
 #include "engine/sprite.hpp"
 #include "sim/frame_input.hpp"
@@ -22,8 +23,10 @@ class ReplaySession {
 
   // One frame of the program in place of BallPhysics::OnUserUpdate, with the engine's input of
   // this frame: the live world's frame, recorded, or the replay's next frame, drawn into
-  // `target`. False when the live world read ESC (the program ends).
-  bool frame(World& live, const FrameInput& engineInput, float elapsed, olc::Sprite& target);
+  // `target`, its sub-steps in `form` (both give the same bits). False when the live world read
+  // ESC (the program ends).
+  bool frame(World& live, const FrameInput& engineInput, float elapsed, olc::Sprite& target,
+             SubStepForm form = buildSubStepForm);
 
   // The recording as a replay to save: its header, the comments (each line '#'), the events.
   // Between frames, so that `live` is the world after the last recorded frame.
