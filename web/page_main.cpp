@@ -33,7 +33,8 @@ namespace {
 
 class PageBallPhysics final : public BallPhysics {
  public:
-  explicit PageBallPhysics(const BuildConfiguration& configuration) : BallPhysics(configuration), session(configuration) {
+  explicit PageBallPhysics(const BuildConfiguration& configuration)
+      : BallPhysics(configuration), session(configuration) {
     // Read every frame: a test may bring the pile to rest in long frames, then follow it in short ones.
     olc::onPageCommand("frame-elapsed", [this](const std::string& seconds) {
       const double value = std::strtod(seconds.c_str(), nullptr);
