@@ -45,18 +45,20 @@ if (!Module['ENVIRONMENT_IS_PTHREAD']) {
       if (previousAbort) previousAbort(what);
     };
 
-    // `call(pointers)` with each string as a NUL-terminated UTF-8 copy on the program's stack.
+    // `call(pointers)` with each string as a NUL-terminated UTF-8 copy on the program's heap: a
+    // command's detail may be megabytes long (a replay's script), far more than the stack holds.
     function withStrings(strings, call) {
-      var top = stackSave();
+      var pointers = strings.map(function (text) {
+        var size = lengthBytesUTF8(text) + 1;
+        var pointer = Module['_malloc'](size);
+        if (!pointer) throw new Error('no memory for a message of ' + size + ' bytes');
+        stringToUTF8(text, pointer, size);
+        return pointer;
+      });
       try {
-        call(strings.map(function (text) {
-          var size = lengthBytesUTF8(text) + 1;
-          var pointer = stackAlloc(size);
-          stringToUTF8(text, pointer, size);
-          return pointer;
-        }));
+        call(pointers);
       } finally {
-        stackRestore(top);
+        pointers.forEach(function (pointer) { Module['_free'](pointer); });
       }
     }
 

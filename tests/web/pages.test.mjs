@@ -113,25 +113,27 @@ test('the page keeps the keys the program does not read: Tab, F5, Ctrl+R go to t
       window.keysLeft = [];
       window.addEventListener('keydown', (e) => window.keysLeft.push({ code: e.code, prevented: e.defaultPrevented }));
     });
+    // Tab last: it takes the focus to the page's replay bar, whose buttons keep their own keys.
     const sent = [
-      { key: 'Tab', code: 'Tab', keyCode: 9 },
       { key: 'F5', code: 'F5', keyCode: 116 },
       { key: 'Control', code: 'ControlLeft', keyCode: 17 },
       { key: 'r', code: 'KeyR', keyCode: 82 },
       keys.space,
       keys.x,
+      { key: 'Tab', code: 'Tab', keyCode: 9 },
     ];
     for (const key of sent) await tab.keyDown(key);
     for (const key of [...sent].reverse()) await tab.keyUp(key);
     const left = await tab.evaluate(() => window.keysLeft);
     assert.deepEqual(left, [
-      { code: 'Tab', prevented: false },
       { code: 'F5', prevented: false },
       { code: 'ControlLeft', prevented: false },
       { code: 'KeyR', prevented: false },
       { code: 'Space', prevented: true },
       { code: 'KeyX', prevented: true },
+      { code: 'Tab', prevented: false },
     ]);
+    assert.equal(await tab.evaluate(() => document.activeElement.textContent), 'Save replay');
   } finally {
     await tab.close();
   }

@@ -264,6 +264,20 @@ for (const browserName of ['chromium', 'firefox']) {
         assert.match(other, /^balls-C-replay\.script is a replay of configuration C, and this page runs configuration B/);
         assert.equal(await tab.evaluate(() => document.getElementById('replay-bar').dataset.mode), 'live');
 
+        // A long replay (8 MB, 400000 frames) opens as a short one does.
+        await tab.evaluate(() => {
+          const lines = [];
+          for (let frame = 0; frame < 400000; ++frame) lines.push(`${frame} elapsed ${frame % 2 ? '0.017' : '0.016'}`);
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([lines.join('\n') + '\n'], 'long.script', { type: 'text/plain' }));
+          document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        });
+        await tab.waitFor(() => document.getElementById('replay-bar').dataset.mode === 'replay' &&
+          Number(document.getElementById('replay-bar').dataset.frame) >= 3);
+        assert.match(await tab.text('#replay-status'), /^Replay of long\.script: frame \d+ of 400000,/);
+        await clickControl(tab, 'Back to live play');
+        await tab.waitFor(() => document.getElementById('replay-bar').dataset.mode === 'live');
+
         // ESC in live play ends the run; saving still works, and the replay ends with that ESC.
         await catchDownloads(tab);
         await tab.evaluate(() => document.getElementById('canvas').focus());
@@ -274,7 +288,8 @@ for (const browserName of ['chromium', 'firefox']) {
         const saved = await nextDownload(tab, 0);
         const header = /^# balls replay: configuration B, (\d+) frames, world hash ([0-9a-f]{16})\n/.exec(saved.text);
         assert.ok(header, saved.text.slice(0, 200));
-        assert.match(saved.text, /\n\d+ press escape\n$/);
+        // The last frame read ESC, tapped between two frames or pressed in it.
+        assert.match(saved.text, new RegExp(`\n${Number(header[1]) - 1} press escape\n(${Number(header[1]) - 1} release escape\n)?$`));
         const file = path.join(folder, `${browserName}-ended.script`);
         fs.writeFileSync(file, saved.text);
         const replayed = ballsSim('native', 'B', file);
