@@ -264,6 +264,16 @@ for (const browserName of ['chromium', 'firefox']) {
         assert.match(other, /^balls-C-replay\.script is a replay of configuration C, and this page runs configuration B/);
         assert.equal(await tab.evaluate(() => document.getElementById('replay-bar').dataset.mode), 'live');
 
+        // A replay whose header names another hash than the page reaches: said plainly.
+        await openScript(tab, 'changed.script',
+          '# balls replay: configuration B, 5 frames, world hash 0000000000000000\n0 press x\n0 release x\n');
+        const changed = await waitReplayEnd(tab);
+        assert.equal(changed.frame, '5');
+        assert.equal(changed.verdict, 'different');
+        assert.match(changed.text, /header names 0000000000000000: NOT the same world as when it was saved/);
+        await clickControl(tab, 'Back to live play');
+        await tab.waitFor(() => document.getElementById('replay-bar').dataset.mode === 'live');
+
         // A long replay (8 MB, 400000 frames) opens as a short one does.
         await tab.evaluate(() => {
           const lines = [];
