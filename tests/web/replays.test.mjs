@@ -258,10 +258,10 @@ for (const browserName of ['chromium', 'firefox']) {
           return said;
         };
         assert.equal(await refusal('wrong.script', '0 press x\n1 press x\n'),
-          "wrong.script:2: press of 'x', which is already down (pressed on line 1)");
+          "'wrong.script':2: press of 'x', which is already down (pressed on line 1)");
         const other = await refusal('balls-C-replay.script',
           '# balls replay: configuration C, 10 frames, world hash 0123456789abcdef\n0 press x\n');
-        assert.match(other, /^balls-C-replay\.script is a replay of configuration C, and this page runs configuration B/);
+        assert.match(other, /^'balls-C-replay\.script' is a replay of configuration C, and this page runs configuration B/);
         assert.equal(await tab.evaluate(() => document.getElementById('replay-bar').dataset.mode), 'live');
 
         // A replay whose header names another hash than the page reaches: said plainly.
