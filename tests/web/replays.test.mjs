@@ -345,6 +345,7 @@ for (const browserName of ['chromium', 'firefox']) {
           };
           video.src = url;
         }), clip.url);
+        console.log(`# ${browserName}: ${clip.name}, ${clip.type}, ${clip.size} bytes, shown ${stated} s, decoded ${decoded.duration} s`);
         assert.equal(decoded.width, 1160);
         assert.equal(decoded.height, 660);
         assert.ok(Math.abs(decoded.duration - stated) < 0.6, `decoded ${decoded.duration} s, shown ${stated} s`);
