@@ -274,17 +274,18 @@ for (const browserName of ['chromium', 'firefox']) {
         await clickControl(tab, 'Back to live play');
         await tab.waitFor(() => document.getElementById('replay-bar').dataset.mode === 'live');
 
-        // A long replay (8 MB, 400000 frames) opens as a short one does.
+        // A replay near the longest a recording gets (61 MB, 2.9 million frames) opens as a short
+        // one does (it once took the page's stack, then its memory).
         await tab.evaluate(() => {
           const lines = [];
-          for (let frame = 0; frame < 400000; ++frame) lines.push(`${frame} elapsed ${frame % 2 ? '0.017' : '0.016'}`);
+          for (let frame = 0; frame < 2900000; ++frame) lines.push(`${frame} elapsed ${frame % 2 ? '0.017' : '0.016'}`);
           const transfer = new DataTransfer();
           transfer.items.add(new File([lines.join('\n') + '\n'], 'long.script', { type: 'text/plain' }));
           document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
         });
         await tab.waitFor(() => document.getElementById('replay-bar').dataset.mode === 'replay' &&
           Number(document.getElementById('replay-bar').dataset.frame) >= 3);
-        assert.match(await tab.text('#replay-status'), /^Replay of long\.script: frame \d+ of 400000,/);
+        assert.match(await tab.text('#replay-status'), /^Replay of long\.script: frame \d+ of 2900000,/);
         await clickControl(tab, 'Back to live play');
         await tab.waitFor(() => document.getElementById('replay-bar').dataset.mode === 'live');
 
