@@ -129,7 +129,7 @@ TEST(Determinism, WorkersGiveTheBitsOfOneThreadInIndexOrder) {
 }
 
 // The browser's page measures both forms of the sub-steps in turns of two frames and then runs
-// the faster (app/page_main.cpp): a program that changes form between frames keeps the bits of
+// the faster (web/page_main.cpp): a program that changes form between frames keeps the bits of
 // one thread, whatever the form of the frame before.
 TEST(Determinism, ChangingBetweenWorkersAndOneThreadBetweenFramesKeepsTheBits) {
   const Trace expected = referenceTraceOf(configurationB, script(scriptFrames));
