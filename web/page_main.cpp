@@ -70,9 +70,8 @@ class PageBallPhysics final : public BallPhysics {
   bool OnUserUpdate(float elapsed) override {
     const double start = emscripten_get_now();
     const bool wasReplaying = session.replaying();
-    const bool goOn =
-        session.frame(world, readFrameInput(*this), fixedElapsed > 0.0f ? fixedElapsed : elapsed, GetDrawTarget(),
-                      subStepForm);
+    const bool goOn = session.frame(world, readFrameInput(*this), fixedElapsed > 0.0f ? fixedElapsed : elapsed,
+                                    GetDrawTarget(), subStepForm);
     char milliseconds[32];
     std::snprintf(milliseconds, sizeof milliseconds, "%.6f", emscripten_get_now() - start);
     olc::sendPageEvent("update-time", milliseconds);
