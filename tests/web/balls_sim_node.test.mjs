@@ -144,6 +144,27 @@ for (const form of Object.keys(forms)) {
     assert.match(end.stderr, /^balls-sim: interrupted while the run was held up/);
     assert.deepEqual(fs.readdirSync(folder), ['pipe']);
   });
+
+  test(`${form}: writes its dump into a FIFO and reads its script from one, as into and from a file`, async () => {
+    const folder = newFolder();
+    fs.writeFileSync(path.join(folder, 'moves.script'), '0 move 10 20\n1 press left\n3 release left\n');
+    const args = ['--config', 'A', '--frames', '4'];
+    const expected = runSim(form, [...args, '--script', 'moves.script', '--dump', 'file.csv'], { cwd: folder });
+    assert.equal(expected.status, 0, expected.stderr);
+    spawnSync('mkfifo', [path.join(folder, 'dump'), path.join(folder, 'script')]);
+    // Readers and writers of their own at the FIFOs' other ends (the shell's), so that the run
+    // only writes and reads as it would into a pipe.
+    const feed = spawn('sh', ['-c', 'cat moves.script > script'], { cwd: folder });
+    const drain = spawn('sh', ['-c', 'cat dump > drained.csv'], { cwd: folder });
+    const run = startSim(form, [...args, '--script', 'script', '--dump', 'dump'], folder);
+    const helpersEnded = Promise.all([once(feed, 'exit'), once(drain, 'exit')]);
+    const end = await run.ended;
+    // A run that failed may never have opened a FIFO, whose helper then waits for it for ever.
+    if (end.status !== 0) for (const helper of [feed, drain]) helper.kill('SIGKILL');
+    await helpersEnded;
+    assert.deepEqual({ status: end.status, stderr: end.stderr }, { status: 0, stderr: '' });
+    assert.equal(fs.readFileSync(path.join(folder, 'drained.csv'), 'utf8'), fs.readFileSync(path.join(folder, 'file.csv'), 'utf8'));
+  });
 }
 
 // The densest script the tool reads: one event a line, 60 MiB of them (the native tool takes up to
