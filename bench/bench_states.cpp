@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -23,6 +24,9 @@ constexpr std::int32_t settleFrames = 1500;  // the pile is at rest well before 
 constexpr std::int32_t heavyBalls = 12;
 constexpr std::int32_t framesBetweenDrops = 2;  // X down one frame, up the next
 constexpr std::int32_t landingFrames = 300;     // for the last heavy ball to fall and sink in
+constexpr std::int32_t movingHeavyBalls = 80;
+constexpr std::int32_t framesBetweenMovingDrops = 8;  // X down one frame, up the next, then six frames of rest
+constexpr std::int32_t movingFrames = 300;            // after the last drop: the pile still creeps then
 
 struct Fnv1a {
   std::uint64_t value = 14695981039346656037ull;
@@ -74,9 +78,13 @@ std::mutex worldsMutex;
 void makeWorldsOf(const BuildConfiguration& configuration, const std::string& directory, std::uint64_t key) {
   std::map<WorldKind, BenchWorld> made;
   bool cached = true;
+  const bool moving = hasWorld(configuration.name, WorldKind::moving);
   for (const WorldKind kind : allWorldKinds) {
     cached = cached && readCache(cachePath(directory, configuration.name, kind, key), made[kind]);
   }
+  if (moving)
+    cached =
+        cached && readCache(cachePath(directory, configuration.name, WorldKind::moving, key), made[WorldKind::moving]);
   if (!cached) {
     BenchWorld start;
     appendStartingField(start.balls, configuration);
@@ -91,6 +99,14 @@ void makeWorldsOf(const BuildConfiguration& configuration, const std::string& di
             {WorldKind::settled, settled},
             {WorldKind::heavy, heavy},
             {WorldKind::empty, BenchWorld{}}};
+    if (moving) {
+      BenchWorld creeping = settled;
+      xFrames.clear();
+      for (std::int32_t i = 0; i < movingHeavyBalls; ++i) xFrames.push_back(i * framesBetweenMovingDrops);
+      advance(configuration, creeping.balls, creeping.timeScale,
+              movingHeavyBalls * framesBetweenMovingDrops + movingFrames, xFrames);
+      made[WorldKind::moving] = creeping;
+    }
     for (const auto& [kind, world] : made) writeCache(cachePath(directory, configuration.name, kind, key), world);
   }
   std::lock_guard lock(worldsMutex);
@@ -105,8 +121,14 @@ const char* worldName(WorldKind kind) {
     case WorldKind::settled: return "settled";
     case WorldKind::heavy: return "heavy";
     case WorldKind::empty: return "empty";
+    case WorldKind::moving: return "moving";
   }
   return "?";
+}
+
+bool hasWorld(char configuration, WorldKind kind) {
+  if (kind != WorldKind::moving) return true;
+  return std::string_view(movingWorldConfigurations).find(configuration) != std::string_view::npos;
 }
 
 void advance(const BuildConfiguration& configuration, std::vector<Ball>& balls, float& timeScale, std::int32_t frames,

@@ -13,9 +13,18 @@ enum class WorldKind {
   settled,  // the pile after 1,500 frames of 1/60 s
   heavy,    // the settled pile with twelve heavy balls dropped into it, after they have landed
   empty,    // no balls: what the six workers per sub-step cost by themselves
+  // The settled pile with eighty heavy balls dropped into it, one every eight frames, saved 300
+  // frames after the last drop while the pile still creeps; stepped on from there frame after
+  // frame. Made for the configurations of movingWorldConfigurations only: it takes the longest to make.
+  moving,
 };
 
+// The worlds every configuration has.
 inline constexpr WorldKind allWorldKinds[] = {WorldKind::start, WorldKind::settled, WorldKind::heavy, WorldKind::empty};
+inline constexpr const char* movingWorldConfigurations = "AD";
+
+// Whether `kind` is made for the configuration named `configuration`.
+bool hasWorld(char configuration, WorldKind kind);
 
 const char* worldName(WorldKind kind);
 

@@ -16,6 +16,7 @@
 #include "bench/limit_figures.hpp"
 #include "bench/pile_sweep.hpp"
 #include "bench/response_timeline.hpp"
+#include "sim/contact_neighbours.hpp"
 #include "sim/contact_pass.hpp"
 #include "sim/integration_pass.hpp"
 #include "sim/response_order.hpp"
@@ -35,12 +36,18 @@ struct FrameFigures {
   double drawMs = 0;
   double pairsPerSubStep = 0;
   double allocationsPerSubStep = 0;
+  double buildsPerFrame = 0;     // of the neighbour lists
+  double fallbacksPerFrame = 0;  // contact passes that left the lists and finished on the grid
 };
 
 struct ContactFigures {
   double fastMs = 0;  // one contact pass
   double bruteMs = 0;
 };
+
+// The worlds of the benchmarks and the table, in the table's order.
+constexpr WorldKind benchedWorldKinds[] = {WorldKind::start, WorldKind::settled, WorldKind::heavy, WorldKind::moving,
+                                           WorldKind::empty};
 
 std::map<std::pair<char, WorldKind>, FrameFigures> frameResults;
 std::map<std::pair<char, WorldKind>, ContactFigures> contactResults;
@@ -58,11 +65,23 @@ void frameBenchmark(benchmark::State& state, BuildConfiguration configuration, W
   app.world.timeScale = world.timeScale;
   app.OnUserUpdate(frameTime);  // grows the scratch storage, builds the neighbour lists
   app.world.workspace().profile = FrameProfile{};
+  // The moving world is stepped on frame after frame from where it was saved, and set back there
+  // every few frames, so that it keeps creeping as it did when it was saved.
+  constexpr std::int32_t movingFramesFromSave = 8;
+  const bool moving = kind == WorldKind::moving;
+  const ContactNeighbours& lists = app.world.contactLists;
+  const std::uint64_t buildsBefore = lists.builds;
+  const std::uint64_t fallbacksBefore = lists.fallbacks;
   std::uint64_t allocations = 0;
+  std::int32_t framesFromSave = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    app.world.ballList = world.balls;
-    app.world.timeScale = world.timeScale;
+    if (!moving || framesFromSave == movingFramesFromSave) {
+      app.world.ballList = world.balls;
+      app.world.timeScale = world.timeScale;
+      framesFromSave = 0;
+    }
+    framesFromSave += 1;
     const std::uint64_t before = allocationCount();
     state.ResumeTiming();
     app.OnUserUpdate(frameTime);
@@ -78,6 +97,8 @@ void frameBenchmark(benchmark::State& state, BuildConfiguration configuration, W
   figures.drawMs = perFrameMs(p.drawNanoseconds, p.frames);
   figures.pairsPerSubStep = static_cast<double>(p.pairsFound) / static_cast<double>(p.subSteps);
   figures.allocationsPerSubStep = static_cast<double>(allocations) / static_cast<double>(p.subSteps);
+  figures.buildsPerFrame = static_cast<double>(lists.builds - buildsBefore) / static_cast<double>(p.frames);
+  figures.fallbacksPerFrame = static_cast<double>(lists.fallbacks - fallbacksBefore) / static_cast<double>(p.frames);
   frameResults[{configuration.name, kind}] = figures;
   state.counters["motion_ms"] = figures.motionMs;
   state.counters["contact_ms"] = figures.contactMs;
@@ -124,7 +145,7 @@ class ContactCollector : public benchmark::ConsoleReporter {
       const std::string name = run.benchmark_name();
       if (name.rfind("ContactPass/", 0) != 0 || run.run_type != Run::RT_Iteration) continue;
       const char configuration = name[12];
-      for (const WorldKind kind : allWorldKinds) {
+      for (const WorldKind kind : benchedWorldKinds) {
         if (name.find(std::string("/") + worldName(kind) + "/") == std::string::npos) continue;
         const double ms = run.GetAdjustedRealTime();  // in the benchmark's unit: milliseconds
         ContactFigures& figures = contactResults[{configuration, kind}];
@@ -139,22 +160,23 @@ void printTable(std::FILE* out) {
   std::fprintf(out,
                "| conf. | world | balls | pairs / sub-step | frame ms | motion | contact | response | draw | "
                "empty-list frame ms | frame / empty | contact pass fast ms | double loop ms | double loop / fast | "
-               "allocations / sub-step |\n");
-  std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+               "allocations / sub-step | list builds / frame | passes finished on the grid / frame |\n");
+  std::fprintf(out, "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const BuildConfiguration& configuration : allConfigurations) {
     const FrameFigures& empty = frameResults[{configuration.name, WorldKind::empty}];
-    for (const WorldKind kind : allWorldKinds) {
+    for (const WorldKind kind : benchedWorldKinds) {
+      if (!hasWorld(configuration.name, kind)) continue;
       const FrameFigures& f = frameResults[{configuration.name, kind}];
       std::fprintf(out, "| %c | %s | %.0f | %.0f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |",
                    configuration.name, worldName(kind), f.balls, f.pairsPerSubStep, f.frameMs, f.motionMs, f.contactMs,
                    f.responseMs, f.drawMs, empty.frameMs, f.frameMs / empty.frameMs);
       if (kind == WorldKind::empty) {
-        std::fprintf(out, " | | | %.1f |\n", f.allocationsPerSubStep);
+        std::fprintf(out, " | | | %.1f | | |\n", f.allocationsPerSubStep);
         continue;
       }
       const ContactFigures& c = contactResults[{configuration.name, kind}];
-      std::fprintf(out, " %.3f | %.2f | %.0f | %.1f |\n", c.fastMs, c.bruteMs, c.bruteMs / c.fastMs,
-                   f.allocationsPerSubStep);
+      std::fprintf(out, " %.3f | %.2f | %.0f | %.1f | %.1f | %.1f |\n", c.fastMs, c.bruteMs, c.bruteMs / c.fastMs,
+                   f.allocationsPerSubStep, f.buildsPerFrame, f.fallbacksPerFrame);
     }
   }
 }
@@ -216,14 +238,16 @@ int main(int argc, char** argv) {
   }
 
   for (const BuildConfiguration& configuration : allConfigurations) {
-    for (const WorldKind kind : allWorldKinds) {
+    for (const WorldKind kind : benchedWorldKinds) {
+      if (!hasWorld(configuration.name, kind)) continue;
       benchmark::RegisterBenchmark(benchmarkName("Frame", configuration, kind).c_str(), frameBenchmark, configuration,
                                    kind, settings)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
           ->MinTime(0.5);
     }
-    for (const WorldKind kind : {WorldKind::start, WorldKind::settled, WorldKind::heavy}) {
+    for (const WorldKind kind : {WorldKind::start, WorldKind::settled, WorldKind::heavy, WorldKind::moving}) {
+      if (!hasWorld(configuration.name, kind)) continue;
       for (const ContactMethod method : {ContactMethod::fast, ContactMethod::brute}) {
         const bool brute = method == ContactMethod::brute;
         benchmark::RegisterBenchmark(

@@ -21,23 +21,27 @@ struct LimitFigures {
   Spread frameMs;            // a frame of this world, six workers per sub-step
   Spread motionMs;           // the integration worker's own time, per frame
   Spread inFrameContactMs;   // the contact worker's own time in those frames, after its wait for the motion
-  Spread warmContactMs;      // the same passes run again at once on one thread, on a copy of the same state
+  Spread firstContactMs;     // the same passes on one thread, on a copy of the same state: each one's first run
+  Spread warmContactMs;      // and run again at once
   Spread responseInOrderMs;  // every pair's response in index order on one thread, after that pass
   // The four response workers in the frames, from the first start to the last join, less the same
   // in the empty world's frames: the starts and joins are the floor's.
   Spread responseWorkersMs;
-  Spread retestedBalls;  // per contact pass in the frames: balls whose predicted tests were made again
+  Spread retestedBalls;          // per contact pass in the frames: balls whose predicted tests were made again
+  Spread listBuildsPerFrame;     // in the frames: builds of the neighbour lists
+  Spread gridFallbacksPerFrame;  // in the frames: passes that left the lists and finished on the grid
   Spread frameOverFloor;
   Spread boundsOverFloor;  // (floor + motion + warm contact + response in index order) / floor
   // F = frame / (floor + motion + warm contact + response in index order): what the frame pays
   // beyond each pass at its warm one-thread cost within the floor of six thread starts and joins.
   // Unlike frame / floor it does not move with what a thread start costs on the machine.
   Spread frameOverBounds;
-  // The plainest exact pass on the same lists: every ball after another, each test on the ball
-  // records as the double loop makes it, timed on the same state as the warm contact pass and
-  // checked against it bit for bit.
-  Spread oneByOneKernelMs;
-  Spread contactOverKernel;  // warm contact / that kernel
+  // The plainest exact pass on the same lists (bench/one_by_one_kernel.hpp), timed as the pass
+  // is, first runs and warm repeats, on the same states, and checked against it bit for bit.
+  Spread oneByOneKernelFirstMs;
+  Spread oneByOneKernelMs;  // warm repeats
+  Spread firstContactOverFirstKernel;
+  Spread contactOverKernel;  // warm repeats
 };
 
 // `rounds` rounds on `kind`, every figure per frame of 1/60 s; the program's frames in worlds made
@@ -48,9 +52,10 @@ LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kin
 // The table of docs/speed.md's frame against its bounds, one row per configuration and world measured.
 void printLimitTable(std::FILE* out);
 
-// A line per configuration with the settled pile's frame, in-frame contact and warm contact pass (ms
-// per frame of 1/60 s, medians of a few rounds): short, so that two builds can be run in turn.
+// A line per configuration and world (the settled pile, and the moving world where there is one)
+// with the frame, in-frame contact, warm contact pass and first-run contact pass (ms per frame of
+// 1/60 s, medians of a few rounds): short, so that two builds can be run in turn.
 void printSettledFrames(const WorldSettings& settings, std::FILE* out);
 
-// Measures every configuration on the settled pile and on the pile with heavy balls.
+// Measures every configuration on the settled pile, the pile with heavy balls and the moving world.
 void measureLimits(int rounds, const WorldSettings& settings);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times two builds of the benchmark in turn, old new old new …, on the settled pile of every
-# configuration, and prints per configuration the new / old ratio of the frame, of the contact
-# worker's own time in the frame and of the warm contact pass: the median and range over the pairs.
+# configuration and on the moving worlds (where both builds have them), and prints per
+# configuration and world the new / old ratio of the frame, of the contact worker's own time in
+# the frame, of the warm contact pass and of its first run: the median and range over the pairs.
 # Pairing the runs lets a machine whose speed drifts weigh on both builds alike.
 #   bash scripts/bench-side-by-side.sh OLD/balls_bench NEW/balls_bench [PAIRS (default 7)]
 # Each executable keeps its worlds in a cache of its own under a temporary folder made here.
@@ -24,17 +25,21 @@ for ((pair = 1; pair <= pairs; ++pair)); do
   "$new" --cache="$work/cache-new" --settled-frames 2> /dev/null | sed "s/^/new $pair /" >> "$work/runs"
   echo "pair $pair of $pairs done ($(cut -d' ' -f1-3 < /proc/loadavg))" >&2
 done
-# Lines: BUILD PAIR settled CONF frame MS in-frame-contact MS warm-contact MS
+# Lines: BUILD PAIR WORLD CONF frame MS in-frame-contact MS warm-contact MS [first-contact MS]
 awk '
-  { v[$1, $2, $4, "frame"] = $6; v[$1, $2, $4, "in-frame contact"] = $8; v[$1, $2, $4, "warm contact"] = $10;
-    confs[$4] = 1; if ($2 > n) n = $2 }
-  function report(conf, what,    i, j, t, r, k) {
+  { key = $4 " " $3
+    v[$1, $2, key, "frame"] = $6; v[$1, $2, key, "in-frame contact"] = $8; v[$1, $2, key, "warm contact"] = $10
+    if (NF >= 12) v[$1, $2, key, "first-run contact"] = $12
+    keys[key] = 1; if ($2 > n) n = $2 }
+  function report(key, what,    i, j, t, r, k, o, w) {
     k = 0
-    for (i = 1; i <= n; ++i) if (v["old", i, conf, what] > 0) r[++k] = v["new", i, conf, what] / v["old", i, conf, what]
+    for (i = 1; i <= n; ++i) if (v["old", i, key, what] > 0 && v["new", i, key, what] > 0) r[++k] = v["new", i, key, what] / v["old", i, key, what]
+    if (k == 0) return
     for (i = 1; i <= k; ++i) for (j = i + 1; j <= k; ++j) if (r[j] < r[i]) { t = r[i]; r[i] = r[j]; r[j] = t }
     med = (k % 2) ? r[(k + 1) / 2] : (r[k / 2] + r[k / 2 + 1]) / 2
-    for (i = 1; i <= n; ++i) { o[i] = v["old", i, conf, what]; w[i] = v["new", i, conf, what] }
-    printf "| %s | %s | %.3f (%.3f–%.3f) | %.2f | %.2f |\n", conf, what, med, r[1], r[k], median(o), median(w)
+    for (i = 1; i <= n; ++i) { o[i] = v["old", i, key, what]; w[i] = v["new", i, key, what] }
+    split(key, part, " ")
+    printf "| %s | %s | %s | %.3f (%.3f–%.3f) | %.2f | %.2f |\n", part[1], part[2], what, med, r[1], r[k], median(o), median(w)
   }
   function median(a,    i, j, t, s) {
     for (i = 1; i <= n; ++i) s[i] = a[i]
@@ -42,10 +47,12 @@ awk '
     return (n % 2) ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
   }
   END {
-    print "| conf. | figure (settled pile) | new / old, median (range) of " n " pairs | old ms, median | new ms, median |"
-    print "|---|---|---:|---:|---:|"
+    print "| conf. | world | figure | new / old, median (range) of " n " pairs | old ms, median | new ms, median |"
+    print "|---|---|---|---:|---:|---:|"
     split("A B C D", order, " ")
-    for (i = 1; i <= 4; ++i) if (order[i] in confs) {
-      report(order[i], "frame"); report(order[i], "in-frame contact"); report(order[i], "warm contact")
+    split("settled moving", worlds, " ")
+    for (i = 1; i <= 4; ++i) for (m = 1; m <= 2; ++m) if ((order[i] " " worlds[m]) in keys) {
+      key = order[i] " " worlds[m]
+      report(key, "frame"); report(key, "in-frame contact"); report(key, "warm contact"); report(key, "first-run contact")
     }
   }' "$work/runs"
