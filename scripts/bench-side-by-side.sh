@@ -5,7 +5,8 @@
 # the frame, of the warm contact pass and of its first run: the median and range over the pairs.
 # Pairing the runs lets a machine whose speed drifts weigh on both builds alike.
 #   bash scripts/bench-side-by-side.sh OLD/balls_bench NEW/balls_bench [PAIRS (default 7)]
-# Each executable keeps its worlds in a cache of its own under a temporary folder made here.
+# Each executable keeps its worlds in a cache of its own under a temporary folder made here, or under
+# $BENCH_CACHE (kept, so that the worlds can be made before the timed runs, off the quiet cores).
 set -euo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: $0 OLD_BALLS_BENCH NEW_BALLS_BENCH [PAIRS]" >&2
@@ -16,13 +17,14 @@ new=$2
 pairs=${3:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/cache-old" "$work/cache-new"
+cache=${BENCH_CACHE:-$work}
+mkdir -p "$cache/cache-old" "$cache/cache-new"
 # The first run of each makes or reads its worlds; it is not counted.
-"$old" --cache="$work/cache-old" --settled-frames > /dev/null 2>&1
-"$new" --cache="$work/cache-new" --settled-frames > /dev/null 2>&1
+"$old" --cache="$cache/cache-old" --settled-frames > /dev/null 2>&1
+"$new" --cache="$cache/cache-new" --settled-frames > /dev/null 2>&1
 for ((pair = 1; pair <= pairs; ++pair)); do
-  "$old" --cache="$work/cache-old" --settled-frames 2> /dev/null | sed "s/^/old $pair /" >> "$work/runs"
-  "$new" --cache="$work/cache-new" --settled-frames 2> /dev/null | sed "s/^/new $pair /" >> "$work/runs"
+  "$old" --cache="$cache/cache-old" --settled-frames 2> /dev/null | sed "s/^/old $pair /" >> "$work/runs"
+  "$new" --cache="$cache/cache-new" --settled-frames 2> /dev/null | sed "s/^/new $pair /" >> "$work/runs"
   echo "pair $pair of $pairs done ($(cut -d' ' -f1-3 < /proc/loadavg))" >&2
 done
 # Lines: BUILD PAIR WORLD CONF frame MS in-frame-contact MS warm-contact MS [first-contact MS]
