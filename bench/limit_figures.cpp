@@ -160,7 +160,7 @@ WarmRound warmPasses(const BuildConfiguration& configuration, const BenchWorld& 
     scratchBefore = w.workspace().scratch;
     const double firstMs = timedPass(w, pairList);
     round.firstContactMs += firstMs;
-    const bool onLists = w.contactLists.valid && !w.ballList.empty();
+    const bool onLists = w.contactLists.lastPassOnLists && !w.ballList.empty();
     double kernelFirstMs = 0;
     if (onLists) {
       listsAfter = w.contactLists;

@@ -72,31 +72,6 @@ void binAll(ContactGrid& grid, std::span<const Ball> balls) {
   std::fill(grid.overflowHead.begin(), grid.overflowHead.end(), ContactGrid::noEntry);
 }
 
-// Bins a ball again once it has drifted beyond the margin, so that lookups keep finding it; when
-// the overflow storage is full, the whole grid is rebuilt instead.
-void keepBinned(ContactGrid& grid, std::span<const Ball> balls, std::uint32_t index) {
-  const std::uint32_t oldCell = grid.cellOfBall[index];
-  if (oldCell == ContactGrid::noEntry) return;
-  const Ball& ball = balls[index];
-  if (std::fabs(ball.x - grid.binX[index]) <= grid.binMargin &&
-      std::fabs(ball.y - grid.binY[index]) <= grid.binMargin) {
-    return;
-  }
-  if (grid.overflowBall.size() == grid.overflowBall.capacity()) {
-    binAll(grid, balls);
-    return;
-  }
-  const std::uint32_t cell = cellOf(grid, ball.x, ball.y);
-  grid.binX[index] = ball.x;
-  grid.binY[index] = ball.y;
-  grid.cellOfBall[index] = cell;
-  const auto entry = static_cast<std::uint32_t>(grid.overflowBall.size());
-  grid.entryOfBall[index] = static_cast<std::uint32_t>(grid.cellBalls.size()) + entry;
-  grid.overflowBall.push_back(index);
-  grid.overflowNext.push_back(grid.overflowHead[cell]);
-  grid.overflowHead[cell] = entry;
-}
-
 }  // namespace
 
 void binWorld(ContactGrid& grid, std::span<const Ball> balls, float width, float height) {
@@ -144,6 +119,29 @@ void binWorld(ContactGrid& grid, std::span<const Ball> balls, float width, float
   grid.overflowNext.reserve(count);
   grid.candidates.reserve(count);
   binAll(grid, balls);
+}
+
+void keepBinned(ContactGrid& grid, std::span<const Ball> balls, std::uint32_t index) {
+  const std::uint32_t oldCell = grid.cellOfBall[index];
+  if (oldCell == ContactGrid::noEntry) return;
+  const Ball& ball = balls[index];
+  if (std::fabs(ball.x - grid.binX[index]) <= grid.binMargin &&
+      std::fabs(ball.y - grid.binY[index]) <= grid.binMargin) {
+    return;
+  }
+  if (grid.overflowBall.size() == grid.overflowBall.capacity()) {
+    binAll(grid, balls);
+    return;
+  }
+  const std::uint32_t cell = cellOf(grid, ball.x, ball.y);
+  grid.binX[index] = ball.x;
+  grid.binY[index] = ball.y;
+  grid.cellOfBall[index] = cell;
+  const auto entry = static_cast<std::uint32_t>(grid.overflowBall.size());
+  grid.entryOfBall[index] = static_cast<std::uint32_t>(grid.cellBalls.size()) + entry;
+  grid.overflowBall.push_back(index);
+  grid.overflowNext.push_back(grid.overflowHead[cell]);
+  grid.overflowHead[cell] = entry;
 }
 
 namespace {

@@ -45,6 +45,10 @@ struct ContactGrid {
 // ones and bins them where they are now. Nothing is allocated once the buffers have grown.
 void binWorld(ContactGrid& grid, std::span<const Ball> balls, float width, float height);
 
+// Bins ball `index` again where it is now once it has drifted beyond the bin margin, so that
+// lookups keep finding it; when the overflow storage is full, the whole grid is binned again.
+void keepBinned(ContactGrid& grid, std::span<const Ball> balls, std::uint32_t index);
+
 // Into grid.candidates: in increasing index order, every ball after `after` (every ball for
 // noEntry) but p whose centre now lies within |p.radius + its radius| + margin of (px, py) on
 // both axes, or that cannot be bounded (a non-number radius). That is every ball that p can touch

@@ -43,10 +43,24 @@ void listPass(std::span<Ball> balls, std::vector<CollisionPair>& pairs, ContactN
   contactPassFast(balls, pairs, lists, grid, width, height);
 }
 
+void listPassPredicting(std::span<Ball> balls, std::vector<CollisionPair>& pairs, ContactNeighbours& lists,
+                        ContactGrid& grid, float width, float height) {
+  lists.predictions = ContactNeighbours::Predictions::always;
+  contactPassFast(balls, pairs, lists, grid, width, height);
+}
+
+void listPassOneByOne(std::span<Ball> balls, std::vector<CollisionPair>& pairs, ContactNeighbours& lists,
+                      ContactGrid& grid, float width, float height) {
+  lists.predictions = ContactNeighbours::Predictions::never;
+  contactPassFast(balls, pairs, lists, grid, width, height);
+}
+
 }  // namespace
 
 const FastForm gridForm{"grid", gridPass};
 const FastForm listForm{"neighbour lists", listPass};
+const FastForm listFormPredicting{"neighbour lists, always on the predictions", listPassPredicting};
+const FastForm listFormOneByOne{"neighbour lists, one by one", listPassOneByOne};
 
 std::string compareOnePass(const FastForm& form, std::vector<Ball>& balls, ContactNeighbours& lists, ContactGrid& grid,
                            float width, float height, std::vector<CollisionPair>& fastPairs) {

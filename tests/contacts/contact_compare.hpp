@@ -18,6 +18,9 @@ struct FastForm {
 
 extern const FastForm gridForm;  // the grid alone, built afresh in every pass
 extern const FastForm listForm;  // ContactMethod::fast: neighbour lists, the grid as fallback
+// The same with the tests always, or never, run on the last pass's outcomes.
+extern const FastForm listFormPredicting;
+extern const FastForm listFormOneByOne;
 
 // Makes one contact pass over `balls` with the double loop (on a copy) and with `form` (in place,
 // its pairs into `fastPairs`) and compares the pair lists, as ball indices, and every bit of

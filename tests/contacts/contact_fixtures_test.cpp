@@ -208,7 +208,7 @@ class Adversarial : public testing::TestWithParam<Fixture> {};
 // (the lists are kept from pass to pass, as from sub-step to sub-step), with each form.
 TEST_P(Adversarial, BroadPhasesMatchTheDoubleLoopPassAfterPass) {
   const Fixture& fixture = GetParam();
-  for (const FastForm& form : {gridForm, listForm}) {
+  for (const FastForm& form : {gridForm, listForm, listFormPredicting, listFormOneByOne}) {
     SCOPED_TRACE(form.name);
     std::vector<Ball> balls = fixture.build();
     ContactNeighbours lists;
@@ -240,10 +240,71 @@ INSTANTIATE_TEST_SUITE_P(BroadPhaseBreakers, Adversarial,
                                          Fixture{"packedFieldOnAHugeScreen", packedField, 1.0e6f, 1.0e6f}),
                          [](const testing::TestParamInfo<Fixture>& param) { return std::string(param.param.name); });
 
+// Rows of balls a little apart, none touching: a pile at rest.
+std::vector<Ball> restingRows() {
+  std::vector<Ball> balls;
+  for (std::int32_t row = 0; row < 20; ++row) {
+    for (std::int32_t column = 0; column < 30; ++column) {
+      balls.push_back(makeBall(20.0f + 8.4f * static_cast<float>(column), 20.0f + 8.4f * static_cast<float>(row), 4.0f,
+                               static_cast<std::int32_t>(balls.size())));
+    }
+  }
+  return balls;
+}
+
+// A few balls of a resting pile moved far out of their skins between two passes, each onto balls
+// with lower and higher indices than its own, must meet them in both orders of the double loop:
+// listed again alone, each joins the lists of its new neighbours, and no list is built afresh.
+// Then one ball thrown out of its skin by a separation within a pass: listed again at once, the
+// pass goes on on the lists.
+TEST(NeighbourLists, BallsThatLeaveTheirSkinsAreListedAgainAlone) {
+  for (const FastForm& form : {listForm, listFormPredicting, listFormOneByOne}) {
+    SCOPED_TRACE(form.name);
+    std::vector<Ball> balls = restingRows();
+    ContactNeighbours lists;
+    ContactGrid grid;
+    std::vector<CollisionPair> pairs;
+    ASSERT_EQ(compareOnePass(form, balls, lists, grid, fixtureWidth, fixtureHeight, pairs), "");
+    EXPECT_TRUE(pairs.empty());
+    ASSERT_EQ(lists.builds, 1u);
+    ASSERT_EQ(compareOnePass(form, balls, lists, grid, fixtureWidth, fixtureHeight, pairs), "");  // outcomes known
+    // Each onto the middle of the gap between four balls of another part of the pile.
+    const auto moveBetween = [&balls](std::size_t moved, std::size_t corner) {
+      balls[moved].x = balls[corner].x + 4.2f;
+      balls[moved].y = balls[corner].y + 4.2f;
+    };
+    moveBetween(5, 300);    // among higher indices
+    moveBetween(560, 40);   // among lower ones
+    moveBetween(310, 311);  // next to itself
+    const std::uint64_t relistedBefore = lists.relistedBalls;
+    for (std::int32_t pass = 0; pass < 6; ++pass) {
+      ASSERT_EQ(compareOnePass(form, balls, lists, grid, fixtureWidth, fixtureHeight, pairs), "") << "pass " << pass;
+      if (pass == 0) {
+        EXPECT_GE(pairs.size(), 12u);  // each moved ball touches four, in both orders
+      }
+    }
+    EXPECT_EQ(lists.builds, 1u);
+    EXPECT_GE(lists.relistedBalls - relistedBefore, 3u);
+    EXPECT_EQ(lists.fallbacks, 0u);
+
+    // Two balls on one centre: the separation throws the second of them a whole radius, far out
+    // of its skin, in the middle of a pass.
+    balls[200].x = balls[100].x;
+    balls[200].y = balls[100].y;
+    const std::uint64_t relistedThen = lists.relistedBalls;
+    for (std::int32_t pass = 0; pass < 6; ++pass) {
+      ASSERT_EQ(compareOnePass(form, balls, lists, grid, fixtureWidth, fixtureHeight, pairs), "") << "pass " << pass;
+    }
+    EXPECT_EQ(lists.builds, 1u);
+    EXPECT_GE(lists.relistedBalls - relistedThen, 2u);
+    EXPECT_EQ(lists.fallbacks, 0u);
+  }
+}
+
 // Storage reused across worlds of different sizes keeps nothing stale, in particular no lists
 // built for other balls; the same balls moved, or with other radii, are other balls.
 TEST(ContactScratchReuse, OneScratchServesWorldsOfEverySize) {
-  for (const FastForm& form : {gridForm, listForm}) {
+  for (const FastForm& form : {gridForm, listForm, listFormPredicting, listFormOneByOne}) {
     SCOPED_TRACE(form.name);
     ContactNeighbours lists;
     ContactGrid grid;

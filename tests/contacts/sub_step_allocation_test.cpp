@@ -25,7 +25,7 @@ std::uint64_t allocationsOf(auto&& work) {
 }
 
 // What growing an empty pair list to `pairs` entries costs: the double loop appends one pair at a
-// time, the fast pass all of its pairs at once when it ends, from storage it keeps.
+// time, the fast pass once: it gives the list room for about as many pairs as the last pass found.
 std::uint64_t pairListGrowth(ContactMethod method, std::uint64_t pairs) {
   const std::vector<CollisionPair> found(pairs);
   return allocationsOf([method, pairs, &found] {
