@@ -32,6 +32,17 @@ mergeInto(LibraryManager.library, {
         }
         return stream;
       };
+      // Standard input, output and error are looked at (fstat) by their streams' paths, which
+      // emscripten leaves empty: each is given its descriptor's, so that balls-sim sees the file
+      // or pipe behind it, as the native tool does (--dump /dev/stdout then keeps the summary
+      // off standard output).
+      var makeStandardStreams = FS.createStandardStreams;
+      FS.createStandardStreams = function () {
+        makeStandardStreams.apply(this, arguments);
+        for (var fd = 0; fd < 3; ++fd) {
+          if (FS.streams[fd] && FS.streams[fd].path === '') FS.streams[fd].path = '/dev/fd/' + fd;
+        }
+      };
     })();`,
   $ballsSimUnseekableStreams: {},
 });

@@ -145,6 +145,22 @@ for (const form of Object.keys(forms)) {
     assert.deepEqual(fs.readdirSync(folder), ['pipe']);
   });
 
+  test(`${form}: --dump /dev/stdout with standard output in a file writes the dump there and the summary to standard error`, () => {
+    const folder = newFolder();
+    const args = ['--config', 'A', '--frames', '2'];
+    const expected = runSim(form, [...args, '--dump', 'file.csv'], { cwd: folder });
+    assert.equal(expected.status, 0, expected.stderr);
+    const standardOutput = fs.openSync(path.join(folder, 'out.csv'), 'w');
+    const result = runSim(form, [...args, '--dump', '/dev/stdout'], { cwd: folder, stdio: ['ignore', standardOutput, 'pipe'] });
+    fs.closeSync(standardOutput);
+    assert.equal(result.status, 0, result.stderr);
+    assert.equal(fs.readFileSync(path.join(folder, 'out.csv'), 'utf8'), fs.readFileSync(path.join(folder, 'file.csv'), 'utf8'));
+    // The summary (its times vary from run to run; the world's hash does not).
+    const hash = (text) => text.match(/^world hash: [0-9a-f]{16}$/m)?.[0];
+    assert.ok(hash(expected.stdout), expected.stdout);
+    assert.equal(hash(result.stderr), hash(expected.stdout), result.stderr);
+  });
+
   test(`${form}: writes its dump into a FIFO and reads its script from one, as into and from a file`, async () => {
     const folder = newFolder();
     fs.writeFileSync(path.join(folder, 'moves.script'), '0 move 10 20\n1 press left\n3 release left\n');
