@@ -29,15 +29,15 @@ bool BallPhysics::OnUserUpdate(float elapsed) {
 }
 
 bool programFrame(World& world, const FrameInput& input, float elapsed, olc::Sprite& target, SubStepForm form) {
-  const auto draw = [&target](const World& stepped) { drawWorld(stepped, target); };
+  const auto drawStepped = [&target](const World& stepped) { drawWorld(stepped, target); };
 #if defined(BALLS_ONE_THREAD)
   // The browser's form for a page that cannot have threads: the same frame and the same bits,
   // with the sub-steps on this thread.
   (void)form;
-  return referenceFrame(world, input, elapsed, draw);
+  return referenceFrame(world, input, elapsed, drawStepped);
 #else
-  if (form == SubStepForm::oneThread) return referenceFrame(world, input, elapsed, draw);
-  return stepFrame(world, input, elapsed, draw);
+  if (form == SubStepForm::oneThread) return referenceFrame(world, input, elapsed, drawStepped);
+  return stepFrame(world, input, elapsed, drawStepped);
 #endif
 }
 

@@ -49,7 +49,8 @@ ToolEnd runAsBallsSim(const BuildConfiguration& configuration, const InputScript
 }
 
 olc::Sprite playToTheEnd(ReplayPlayer& player) {
-  olc::Sprite picture(player.world().configuration.screenWidth, player.world().configuration.screenHeight);
+  olc::Sprite picture(player.replayedWorld().configuration.screenWidth,
+                      player.replayedWorld().configuration.screenHeight);
   while (!player.finished()) player.playFrame(picture);
   return picture;
 }
@@ -73,10 +74,10 @@ TEST(ReplayPlayer, PlaysAScriptWithTheBitsOfBallsSim) {
   const olc::Sprite picture = playToTheEnd(longer);
   EXPECT_EQ(longer.framesPlayed(), 64u);
   EXPECT_FALSE(longer.endedByEscape());
-  EXPECT_EQ(hashWorld(longer.world()), tool.hash);
+  EXPECT_EQ(hashWorld(longer.replayedWorld()), tool.hash);
   EXPECT_EQ(picture.pixels, tool.picture.pixels);
-  EXPECT_NE(hashWorld(player.world()), tool.hash);  // three frames fewer
-  EXPECT_EQ(hashWorld(player.world()), runAsBallsSim(configurationB, script, 61).hash);
+  EXPECT_NE(hashWorld(player.replayedWorld()), tool.hash);  // three frames fewer
+  EXPECT_EQ(hashWorld(player.replayedWorld()), runAsBallsSim(configurationB, script, 61).hash);
 }
 
 TEST(ReplayPlayer, EndsWithTheFrameThatReadEscape) {
@@ -87,7 +88,7 @@ TEST(ReplayPlayer, EndsWithTheFrameThatReadEscape) {
   playToTheEnd(player);
   EXPECT_TRUE(player.endedByEscape());
   EXPECT_EQ(player.framesPlayed(), 7u);
-  EXPECT_EQ(player.world().ballList.size(), 577u);  // the starting field and the heavy ball
+  EXPECT_EQ(player.replayedWorld().ballList.size(), 577u);  // the starting field and the heavy ball
   olc::Sprite picture(1160, 660);
   player.playFrame(picture);  // nothing after the end
   EXPECT_EQ(player.framesPlayed(), 7u);
@@ -146,7 +147,7 @@ TEST(ReplayPlayer, ALiveSessionRecordedPlaysBackToItsOwnEnd) {
   ReplayPlayer player(configurationB, script);
   const olc::Sprite picture = playToTheEnd(player);
   EXPECT_EQ(player.framesPlayed(), 70u);
-  EXPECT_EQ(hashWorld(player.world()), liveHash);
+  EXPECT_EQ(hashWorld(player.replayedWorld()), liveHash);
   EXPECT_EQ(picture.pixels, program.GetDrawTarget().pixels);
   EXPECT_EQ(runAsBallsSim(configurationB, script, script.header->frames).hash, liveHash);
 }

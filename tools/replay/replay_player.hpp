@@ -32,7 +32,7 @@ class ReplayPlayer {
   // The world as it stands (the starting field before the first frame) drawn into `target`.
   void draw(olc::Sprite& target) const;
 
-  const World& world() const { return replayWorld; }
+  const World& replayedWorld() const { return replayWorld; }
 
  private:
   std::optional<ReplayHeader> replayHeader;

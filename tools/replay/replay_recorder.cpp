@@ -94,13 +94,13 @@ void ReplayRecorder::recordFrame(const FrameInput& input, float elapsed, const W
     stoppedHash = hashWorld(before);
     return;
   }
-  append(frameLines);
+  keepEventLines(frameLines);
   previousInput = input;
   previousElapsed = elapsed;
   framesRecorded = frame + 1;
 }
 
-void ReplayRecorder::append(const std::string& lines) {
+void ReplayRecorder::keepEventLines(const std::string& lines) {
   if (lines.empty()) return;
   if (chunks.empty() || chunks.back().size() + lines.size() > chunks.back().capacity()) {
     chunks.emplace_back();

@@ -40,7 +40,7 @@ class ReplayRecorder {
   std::string replay(const World& now, std::string_view comments = {}) const;
 
  private:
-  void append(const std::string& lines);
+  void keepEventLines(const std::string& lines);
 
   char configuration;
   std::size_t eventLimit;

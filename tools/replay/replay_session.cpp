@@ -121,7 +121,7 @@ std::string ReplaySession::status(const World& live) const {
     json += player->finished() ? "true" : "false";
     json += ",\"endedByEscapeInScript\":";
     json += player->endedByEscape() ? "true" : "false";
-    json += ",\"worldHash\":\"" + formatWorldHash(hashWorld(player->world())) + "\"";
+    json += ",\"worldHash\":\"" + formatWorldHash(hashWorld(player->replayedWorld())) + "\"";
     if (player->header()) json += ",\"headerHash\":\"" + formatWorldHash(player->header()->worldHash) + "\"";
   } else {
     json += ",\"worldHash\":\"" + formatWorldHash(hashWorld(live)) + "\"";
