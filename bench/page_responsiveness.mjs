@@ -4,6 +4,10 @@
 // gap between two animation frames, which any long task widens), and how long a resize waits
 // until the canvas is placed again. Every input is trusted (the DevTools protocol in Chromium,
 // WebDriver BiDi in Firefox): key presses of a key the program does not read, and mouse moves.
+// Firefox stamps an event sent over BiDi when the page's thread dispatches it, so there the delay
+// from timeStamp says nothing; both browsers are also timed from outside: from the moment this
+// script sends a key (the machine's clock) to the moment the page's handler runs (the same clock,
+// performance.timeOrigin + performance.now()), which includes the protocol's own way there.
 //   node bench/page_responsiveness.mjs [--site FOLDER] [--browsers chromium,firefox]
 //        [--configurations ABCD] [--forms auto,on,off] [--events N] [--table FILE]
 // The pile settles for --settle seconds (default 4) before the measurement.
@@ -28,10 +32,11 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Installed in the page before the inputs: records every input's delay, the long tasks and the
 // gaps between animation frames.
 function installProbes() {
-  const probe = { delays: [], longTasks: [], rafGaps: [], running: true };
+  const probe = { delays: [], keyHandled: [], longTasks: [], rafGaps: [], running: true };
   window.responsivenessProbe = probe;
   const record = (event) => { if (probe.running) probe.delays.push({ type: event.type, delay: performance.now() - event.timeStamp }); };
   for (const type of ['keydown', 'keyup', 'mousemove', 'mousedown', 'mouseup']) window.addEventListener(type, record, true);
+  window.addEventListener('keydown', () => { if (probe.running) probe.keyHandled.push(performance.timeOrigin + performance.now()); }, true);
   if (typeof PerformanceObserver === 'function' && PerformanceObserver.supportedEntryTypes.includes('longtask')) {
     new PerformanceObserver((list) => {
       if (probe.running) for (const entry of list.getEntries()) probe.longTasks.push(entry.duration);
@@ -62,7 +67,9 @@ async function measure(browser, server, configuration, form) {
     const state = await tab.evaluate(() => ({ form: document.body.dataset.form, subSteps: document.body.dataset.subSteps, frames: typeof ballsProgram === 'undefined' ? null : ballsProgram.framesShown }));
     await tab.evaluate(installProbes);
     const box = await tab.canvasBox();
+    const keySent = [];
     for (let i = 0; i < events; ++i) {
+      keySent.push(performance.timeOrigin + performance.now());
       await tab.keyDown({ key: 'a', code: 'KeyA', keyCode: 65, text: 'a' });
       await sleep(20);
       await tab.keyUp({ key: 'a', code: 'KeyA', keyCode: 65 });
@@ -85,8 +92,9 @@ async function measure(browser, server, configuration, form) {
     const probe = await tab.evaluate(() => {
       const p = window.responsivenessProbe;
       p.running = false;
-      return { delays: p.delays.map((d) => d.delay), longTasks: p.longTasks, longTasksObserved: !!p.longTasksObserved, rafGaps: p.rafGaps, frames: typeof ballsProgram === 'undefined' ? null : ballsProgram.framesShown };
+      return { delays: p.delays.map((d) => d.delay), keyHandled: p.keyHandled, longTasks: p.longTasks, longTasksObserved: !!p.longTasksObserved, rafGaps: p.rafGaps, frames: typeof ballsProgram === 'undefined' ? null : ballsProgram.framesShown };
     });
+    probe.keyDelays = probe.keyHandled.map((handled, i) => handled - keySent[i]);
     return { configuration, form, state, probe, resizeMs, framesDuring: probe.frames - state.frames };
   } finally {
     await tab.close();
@@ -103,12 +111,14 @@ try {
         for (const form of forms) {
           const result = await measure(browser, server, configuration, form);
           const delay = summary(result.probe.delays);
+          const keyDelay = summary(result.probe.keyDelays);
           const longTasks = summary(result.probe.longTasks);
           const gaps = summary(result.probe.rafGaps);
           const row = {
             browser: name, configuration, query: form === 'auto' ? '(none)' : `threads=${form}`,
             runs: result.state.form === 'threads' ? `threads, ${result.state.subSteps ?? 'workers'}` : 'one-thread build',
             delayMean: delay.mean, delayMax: delay.max, events: delay.count,
+            keyDelayMean: keyDelay.mean, keyDelayMax: keyDelay.max, keys: keyDelay.count,
             longTasks: result.probe.longTasksObserved ? longTasks.count : null, longestTask: result.probe.longTasksObserved ? longTasks.max : null,
             rafGapMax: gaps.max, resizeMs: result.resizeMs, frames: result.framesDuring, timeStampNote: null,
           };
@@ -126,9 +136,9 @@ try {
 
 const f = (x) => (x === null || x === undefined ? '–' : x.toFixed(1));
 const table = [
-  '| browser | configuration | query | runs | input delay, mean ms | input delay, max ms | long tasks (> 50 ms) | longest task, ms | longest gap between animation frames, ms | resize to new place, ms |',
+  '| browser | configuration | query | runs | input delay from timeStamp, mean / max ms | key sent to handled, mean / max ms | long tasks (> 50 ms) | longest task, ms | longest gap between animation frames, ms | resize to new place, ms |',
   '|---|---|---|---|---|---|---|---|---|---|',
-  ...rows.map((r) => `| ${r.browser} | ${r.configuration} | ${r.query} | ${r.runs} | ${f(r.delayMean)} | ${f(r.delayMax)} | ${r.longTasks ?? '–'} | ${f(r.longestTask)} | ${f(r.rafGapMax)} | ${f(r.resizeMs)} |`),
+  ...rows.map((r) => `| ${r.browser} | ${r.configuration} | ${r.query} | ${r.runs} | ${f(r.delayMean)} / ${f(r.delayMax)} | ${f(r.keyDelayMean)} / ${f(r.keyDelayMax)} | ${r.longTasks ?? '–'} | ${f(r.longestTask)} | ${f(r.rafGapMax)} | ${f(r.resizeMs)} |`),
 ].join('\n') + '\n';
 console.log(table);
 if (tableFile) fs.writeFileSync(tableFile, table);
