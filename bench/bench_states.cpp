@@ -53,25 +53,6 @@ std::string cachePath(const std::string& directory, char configuration, WorldKin
   return path.str();
 }
 
-bool readCache(const std::string& path, BenchWorld& world) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::uint64_t count = 0;
-  in.read(reinterpret_cast<char*>(&count), sizeof count);
-  in.read(reinterpret_cast<char*>(&world.timeScale), sizeof world.timeScale);
-  world.balls.resize(count);
-  in.read(reinterpret_cast<char*>(world.balls.data()), static_cast<std::streamsize>(count * sizeof(Ball)));
-  return static_cast<bool>(in);
-}
-
-void writeCache(const std::string& path, const BenchWorld& world) {
-  std::ofstream out(path, std::ios::binary);
-  const std::uint64_t count = world.balls.size();
-  out.write(reinterpret_cast<const char*>(&count), sizeof count);
-  out.write(reinterpret_cast<const char*>(&world.timeScale), sizeof world.timeScale);
-  out.write(reinterpret_cast<const char*>(world.balls.data()), static_cast<std::streamsize>(count * sizeof(Ball)));
-}
-
 std::map<std::pair<char, WorldKind>, BenchWorld> worlds;
 std::mutex worldsMutex;
 
@@ -80,11 +61,11 @@ void makeWorldsOf(const BuildConfiguration& configuration, const std::string& di
   bool cached = true;
   const bool moving = hasWorld(configuration.name, WorldKind::moving);
   for (const WorldKind kind : allWorldKinds) {
-    cached = cached && readCache(cachePath(directory, configuration.name, kind, key), made[kind]);
+    cached = cached && readBenchWorld(cachePath(directory, configuration.name, kind, key), made[kind]);
   }
   if (moving)
-    cached =
-        cached && readCache(cachePath(directory, configuration.name, WorldKind::moving, key), made[WorldKind::moving]);
+    cached = cached &&
+             readBenchWorld(cachePath(directory, configuration.name, WorldKind::moving, key), made[WorldKind::moving]);
   if (!cached) {
     BenchWorld start;
     appendStartingField(start.balls, configuration);
@@ -107,7 +88,7 @@ void makeWorldsOf(const BuildConfiguration& configuration, const std::string& di
               movingHeavyBalls * framesBetweenMovingDrops + movingFrames, xFrames);
       made[WorldKind::moving] = creeping;
     }
-    for (const auto& [kind, world] : made) writeCache(cachePath(directory, configuration.name, kind, key), world);
+    for (const auto& [kind, world] : made) writeBenchWorld(cachePath(directory, configuration.name, kind, key), world);
   }
   std::lock_guard lock(worldsMutex);
   for (auto& [kind, world] : made) worlds[{configuration.name, kind}] = std::move(world);
@@ -162,4 +143,23 @@ void makeWorlds(const std::string& cacheDirectory) {
 
 const BenchWorld& benchWorld(const BuildConfiguration& configuration, WorldKind kind) {
   return worlds.at({configuration.name, kind});
+}
+
+bool readBenchWorld(const std::string& path, BenchWorld& world) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::uint64_t count = 0;
+  in.read(reinterpret_cast<char*>(&count), sizeof count);
+  in.read(reinterpret_cast<char*>(&world.timeScale), sizeof world.timeScale);
+  world.balls.resize(count);
+  in.read(reinterpret_cast<char*>(world.balls.data()), static_cast<std::streamsize>(count * sizeof(Ball)));
+  return static_cast<bool>(in);
+}
+
+void writeBenchWorld(const std::string& path, const BenchWorld& world) {
+  std::ofstream out(path, std::ios::binary);
+  const std::uint64_t count = world.balls.size();
+  out.write(reinterpret_cast<const char*>(&count), sizeof count);
+  out.write(reinterpret_cast<const char*>(&world.timeScale), sizeof world.timeScale);
+  out.write(reinterpret_cast<const char*>(world.balls.data()), static_cast<std::streamsize>(count * sizeof(Ball)));
 }

@@ -39,6 +39,10 @@ void makeWorlds(const std::string& cacheDirectory);
 
 const BenchWorld& benchWorld(const BuildConfiguration& configuration, WorldKind kind);
 
+// A world saved to `path`, and read back: false when the file is missing or short.
+void writeBenchWorld(const std::string& path, const BenchWorld& world);
+bool readBenchWorld(const std::string& path, BenchWorld& world);
+
 // Runs `frames` frames of 1/60 s over `balls` with the passes one after the other on this thread
 // (the result is bit for bit that of the program's frame update); X is pressed on the frames in
 // `xFrames`.

@@ -13,6 +13,7 @@
 
 #include "app/ball_physics.hpp"
 #include "bench/bench_states.hpp"
+#include "bench/heavy_ball_sweep.hpp"
 #include "bench/limit_figures.hpp"
 #include "bench/pile_sweep.hpp"
 #include "bench/response_timeline.hpp"
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
   bool settledFramesOnly = false;
   bool timelineOnly = false;
   WorldSettings settings;  // of every world whose frames are timed
+  std::string heavySweepDirectory;
   std::vector<char*> passOn;
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -205,6 +207,8 @@ int main(int argc, char** argv) {
       limitRounds = std::max(1, std::stoi(argument.substr(9)));
     } else if (argument == "--limit-only") {
       limitOnly = true;
+    } else if (argument.rfind("--heavy-sweep=", 0) == 0) {
+      heavySweepDirectory = argument.substr(14);
     } else if (argument == "--settled-frames") {
       settledFramesOnly = true;
     } else if (argument == "--response-timeline") {
@@ -223,6 +227,10 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "making the worlds (cached in %s)...\n", cacheDirectory.c_str());
   makeWorlds(cacheDirectory);
 
+  if (!heavySweepDirectory.empty()) {
+    sweepFrameAgainstHeavyBalls(heavySweepDirectory, settings, stdout);
+    return 0;
+  }
   if (settledFramesOnly) {
     printSettledFrames(settings, stdout);
     return 0;
