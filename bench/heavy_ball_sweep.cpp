@@ -99,15 +99,16 @@ void sweepFrameAgainstHeavyBalls(const std::string& directory, const WorldSettin
     });
   }
   for (std::thread& maker : makers) maker.join();
-  std::fprintf(out,
-               "| conf. | heavy balls | balls | frame ms | in-frame contact ms | list builds / frame | passes finished on "
-               "the grid / frame |\n");
+  std::fprintf(
+      out,
+      "| conf. | heavy balls | balls | frame ms | in-frame contact ms | list builds / frame | passes finished on "
+      "the grid / frame |\n");
   std::fprintf(out, "|---|---:|---:|---:|---:|---:|---:|\n");
   for (const BuildConfiguration& configuration : allConfigurations) {
     for (std::size_t i = 0; i < heavyCounts.size(); ++i) {
       const SweepRow row = timeFrom(configuration, worlds[configuration.name][i], settings);
-      std::fprintf(out, "| %c | %d | %.0f | %.2f | %.2f | %.2f | %.2f |\n", configuration.name, heavyCounts[i], row.balls,
-                   row.frameMs, row.contactMs, row.buildsPerFrame, row.fallbacksPerFrame);
+      std::fprintf(out, "| %c | %d | %.0f | %.2f | %.2f | %.2f | %.2f |\n", configuration.name, heavyCounts[i],
+                   row.balls, row.frameMs, row.contactMs, row.buildsPerFrame, row.fallbacksPerFrame);
       std::fflush(out);
     }
   }
