@@ -9,10 +9,10 @@
 // script sends a key (the machine's clock) to the moment the page's handler runs (the same clock,
 // performance.timeOrigin + performance.now()), which includes the protocol's own way there.
 //   node bench/page_responsiveness.mjs [--site FOLDER] [--browsers chromium,firefox]
-//        [--configurations ABCD] [--forms auto,on,off] [--events N] [--table FILE]
+//        [--configurations ABCD (default: every page built)] [--forms auto,on,off] [--events N] [--table FILE]
 // The pile settles for --settle seconds (default 4) before the measurement.
 import fs from 'node:fs';
-import { startServer, startBrowser, siteFolder } from '../tests/web/harness.mjs';
+import { startServer, startBrowser, siteFolder, readConfigurations } from '../tests/web/harness.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -21,7 +21,8 @@ const option = (name, fallback) => {
 };
 const site = option('--site', siteFolder);
 const browsers = option('--browsers', 'chromium,firefox').split(',');
-const configurations = option('--configurations', 'ABCD').split('');
+// Every page the build made (configurations.json beside them) unless --configurations names some.
+const configurations = option('--configurations', Object.keys(readConfigurations()).join('')).split('');
 const forms = option('--forms', 'auto,on,off').split(',');
 const events = Number(option('--events', '40'));
 const settleSeconds = Number(option('--settle', '4'));

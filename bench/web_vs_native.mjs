@@ -10,11 +10,11 @@
 // cores: the page chooses), the threads with their six workers a sub-step (?threads=on) and the
 // one-thread program (?threads=off); in headless Chromium and, with --browsers, in Firefox.
 //   node bench/web_vs_native.mjs [--prerun N] [--timed M] [--table FILE]... [--thread-starts FOLDER]
-//        [--browsers chromium,firefox] [--forms user,workers,one-thread] [--configurations ABCD]
+//        [--browsers chromium,firefox] [--forms user,workers,one-thread] [--configurations ABCD, default: every page built]
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
-import { repository, startServer, startBrowser, openPage, patience } from '../tests/web/harness.mjs';
+import { repository, startServer, startBrowser, openPage, patience, readConfigurations } from '../tests/web/harness.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -34,10 +34,11 @@ const timed = count('--timed', '300');
 const tableFiles = args.flatMap((a, i) => (a === '--table' && i + 1 < args.length ? [args[i + 1]] : []));
 const threadStartsFolder = option('--thread-starts', null);
 const nativeSim = process.env.BALLS_NATIVE_SIM ?? path.join(repository, 'build/release/tools/balls_sim/balls-sim');
-const subSteps = { A: 40, B: 25, C: 100, D: 50 };
+// The pages of the build (configurations.json beside them), with their sub-steps per frame.
+const configurations = readConfigurations();
 const browserNames = option('--browsers', 'chromium').split(',');
 const formNames = option('--forms', 'user,workers,one-thread').split(',');
-const configurationNames = option('--configurations', 'ABCD').split('');
+const configurationNames = option('--configurations', Object.keys(configurations).join('')).split('');
 // What each form asks of the page, and the cores it is told of (null: its own count).
 const formQueries = {
   user: { query: '', cores: null },
@@ -149,7 +150,7 @@ for (const configuration of configurationNames) {
   if (reference) {
     row.browser = reference.msPerFrame;
     row.ratio = row.browser / row.native;
-    if (starts) row.threadStarts = (subSteps[configuration] * (starts.browser - starts.native)) / 1000;
+    if (starts) row.threadStarts = (configurations[configuration].subStepCount * (starts.browser - starts.native)) / 1000;
   }
   rows.push(row);
 }
@@ -185,7 +186,8 @@ const table = [
   ] : []),
   ...(starts ? [
     `A sub-step's six thread starts and joins (bench/thread_starts), alone: ${starts.browser.toFixed(1)} µs on the page's ` +
-      `main thread, ${starts.native.toFixed(1)} µs natively; times the sub-steps per frame (A 40, B 25, C 100, D 50), ` +
+      `main thread, ${starts.native.toFixed(1)} µs natively; times the sub-steps per frame (` +
+      `${Object.values(configurations).map((c) => `${c.name} ${c.subStepCount}`).join(', ')}), ` +
       'what the thread starts cost more in the browser; the rest of the difference is the code.',
     '',
   ] : []),

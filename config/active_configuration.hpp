@@ -2,15 +2,10 @@
 
 #include "config/build_configuration.hpp"
 
-// The configuration this executable was built for; the build defines exactly one of these.
-#if defined(BALLS_CONFIGURATION_A)
-inline constexpr BuildConfiguration activeConfiguration = configurationA;
-#elif defined(BALLS_CONFIGURATION_B)
-inline constexpr BuildConfiguration activeConfiguration = configurationB;
-#elif defined(BALLS_CONFIGURATION_C)
-inline constexpr BuildConfiguration activeConfiguration = configurationC;
-#elif defined(BALLS_CONFIGURATION_D)
-inline constexpr BuildConfiguration activeConfiguration = configurationD;
-#else
-#error "Build with exactly one of BALLS_CONFIGURATION_A, _B, _C or _D defined"
+// The configuration this executable was built for: the build defines BALLS_CONFIGURATION as its
+// name, a string such as "A" (app/CMakeLists.txt).
+#if !defined(BALLS_CONFIGURATION)
+#error "Build with BALLS_CONFIGURATION defined as the name of a configuration, e.g. \"A\""
 #endif
+inline constexpr BuildConfiguration activeConfiguration = configurationOf(BALLS_CONFIGURATION[0]);
+static_assert(std::string_view(BALLS_CONFIGURATION).size() == 1, "BALLS_CONFIGURATION is one letter");

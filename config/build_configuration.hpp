@@ -1,14 +1,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
-// The constants that differ between the four builds of the program. Everything else the
-// simulation uses is fixed and lives next to the code that uses it.
+// The constants that differ between the builds of the program. Everything else the simulation
+// uses is fixed and lives next to the code that uses it.
 struct BuildConfiguration {
-  char name;                    // 'A', 'B', 'C' or 'D'
+  char name;                    // a capital letter: the program is balls-<name>
   std::int32_t screenWidth;     // pixels; also the x of the right wall
   std::int32_t screenHeight;    // pixels; also the y of the floor
   std::int32_t subStepCount;    // sub-steps per frame; also the divisor of the step size
@@ -26,13 +28,21 @@ struct BuildConfiguration {
   constexpr double radiusAmplitude() const { return static_cast<double>(radiusBase) / 2.0; }
 };
 
-inline constexpr BuildConfiguration configurationA{'A', 1160, 660, 40, 4, 15, 90};
-inline constexpr BuildConfiguration configurationB{'B', 1160, 660, 25, 5, 26, 120};
-inline constexpr BuildConfiguration configurationC{'C', 1366, 768, 100, 3, 12, 30};
-inline constexpr BuildConfiguration configurationD{'D', 1160, 660, 50, 3, 15, 90};
-
-inline constexpr std::array<BuildConfiguration, 4> allConfigurations{configurationA, configurationB, configurationC,
-                                                                     configurationD};
+// The configurations: the one list of them. Everything else that names or counts them takes them
+// from here: the programs, pages, menu entries and manual pages are made for the rows that CMake
+// reads from this table (cmake/configurations.cmake), which also writes configurations.json into
+// the build tree for the scripts, the JavaScript and the docs; the tools and tests loop over it.
+// One row a line, as BuildConfiguration{'name', screenWidth, screenHeight, subStepCount,
+// radiusBase, gridGap, velocityFactor}: a row CMake cannot read stops the configuration (the
+// formatter is kept off it, since it would put several rows on a line).
+// clang-format off
+inline constexpr std::array allConfigurations{
+    BuildConfiguration{'A', 1160, 660, 40, 4, 15, 90},
+    BuildConfiguration{'B', 1160, 660, 25, 5, 26, 120},
+    BuildConfiguration{'C', 1366, 768, 100, 3, 12, 30},
+    BuildConfiguration{'D', 1160, 660, 50, 3, 15, 90},
+};
+// clang-format on
 
 // For the companion tools and the tests, which handle every configuration in one process.
 // The program itself never looks a configuration up at run time.
@@ -42,3 +52,32 @@ constexpr std::optional<BuildConfiguration> configurationNamed(std::string_view 
   }
   return std::nullopt;
 }
+
+// The names of the table, in its order.
+inline constexpr std::array<char, allConfigurations.size()> configurationNames = [] {
+  std::array<char, allConfigurations.size()> names{};
+  for (std::size_t i = 0; i < allConfigurations.size(); ++i) names[i] = allConfigurations[i].name;
+  return names;
+}();
+
+// The names of the table, in its order, for a message: ("|", "|") gives "A|B|C|D", (", ", " or ")
+// gives "A, B, C or D".
+inline std::string joinedConfigurationNames(std::string_view between, std::string_view beforeLast) {
+  std::string text;
+  for (std::size_t i = 0; i < allConfigurations.size(); ++i) {
+    if (i > 0) text += i + 1 == allConfigurations.size() ? beforeLast : between;
+    text += allConfigurations[i].name;
+  }
+  return text;
+}
+
+// The configuration of the table called `name`, which must be there (a compile-time error otherwise).
+consteval BuildConfiguration configurationOf(char name) {
+  return configurationNamed(std::string_view(&name, 1)).value();
+}
+
+// The four the tests and benchmarks name.
+inline constexpr BuildConfiguration configurationA = configurationOf('A');
+inline constexpr BuildConfiguration configurationB = configurationOf('B');
+inline constexpr BuildConfiguration configurationC = configurationOf('C');
+inline constexpr BuildConfiguration configurationD = configurationOf('D');

@@ -32,7 +32,8 @@ awk '
   { key = $4 " " $3
     v[$1, $2, key, "frame"] = $6; v[$1, $2, key, "in-frame contact"] = $8; v[$1, $2, key, "warm contact"] = $10
     if (NF >= 12) v[$1, $2, key, "first-run contact"] = $12
-    keys[key] = 1; if ($2 > n) n = $2 }
+    if (!($4 in confs)) order[++confCount] = $4
+    confs[$4] = 1; keys[key] = 1; if ($2 > n) n = $2 }
   function report(key, what,    i, j, t, r, k, o, w) {
     k = 0
     for (i = 1; i <= n; ++i) if (v["old", i, key, what] > 0 && v["new", i, key, what] > 0) r[++k] = v["new", i, key, what] / v["old", i, key, what]
@@ -51,9 +52,9 @@ awk '
   END {
     print "| conf. | world | figure | new / old, median (range) of " n " pairs | old ms, median | new ms, median |"
     print "|---|---|---|---:|---:|---:|"
-    split("A B C D", order, " ")
+    # The configurations in the order the benchmark reports them: that of the configuration table.
     split("settled moving", worlds, " ")
-    for (i = 1; i <= 4; ++i) for (m = 1; m <= 2; ++m) if ((order[i] " " worlds[m]) in keys) {
+    for (i = 1; i <= confCount; ++i) for (m = 1; m <= 2; ++m) if ((order[i] " " worlds[m]) in keys) {
       key = order[i] " " worlds[m]
       report(key, "frame"); report(key, "in-frame contact"); report(key, "warm contact"); report(key, "first-run contact")
     }

@@ -18,5 +18,7 @@ cmake --build build/bench -j "$(nproc)" --target balls_bench
 mkdir -p build/bench/cache bench/results docs
 build/bench/bench/balls_bench --cache=build/bench/cache --table=bench/results/table.md \
   --sweep=bench/results/frame-vs-balls.dat "$@" | tee bench/results/benchmarks.txt
-gnuplot bench/frame_vs_balls.gp
+# The sweep's blocks start with "# configuration X", in the table's order.
+configurations=$(sed -n 's/^# configuration //p' bench/results/frame-vs-balls.dat | tr '\n' ' ')
+gnuplot -e "configurations='${configurations% }'" bench/frame_vs_balls.gp
 echo "table: bench/results/table.md, plot: docs/frame-vs-balls.png"

@@ -1,4 +1,4 @@
-# The browser build: the four programs as pages (balls-A.html ... balls-D.html, each with its .js,
+# The browser build: the programs as pages (a balls-X.html per configuration, each with its .js,
 # .wasm and worker script) and balls-sim for Node.js. Configure with
 #   emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release
 # (scripts/web.sh does that and more). Included from the top-level CMakeLists.txt after

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -22,18 +26,15 @@ bool isCountingTitle(const std::string& title) {
 
 std::vector<BuiltProgram> builtPrograms() {
   std::vector<BuiltProgram> programs;
-#ifdef BALLS_PROGRAM_A
-  programs.push_back({configurationA, BALLS_PROGRAM_A});
-#endif
-#ifdef BALLS_PROGRAM_B
-  programs.push_back({configurationB, BALLS_PROGRAM_B});
-#endif
-#ifdef BALLS_PROGRAM_C
-  programs.push_back({configurationC, BALLS_PROGRAM_C});
-#endif
-#ifdef BALLS_PROGRAM_D
-  programs.push_back({configurationD, BALLS_PROGRAM_D});
-#endif
+  const std::string_view list = BALLS_BUILT_PROGRAMS;  // "A/path/balls-A|B/path/balls-B", from the build
+  for (std::size_t start = 0; start < list.size();) {
+    const std::size_t end = std::min(list.find('|', start), list.size());
+    const std::string_view entry = list.substr(start, end - start);
+    const std::optional<BuildConfiguration> configuration = configurationNamed(entry.substr(0, 1));
+    if (!configuration) throw std::logic_error("BALLS_BUILT_PROGRAMS names no configuration in " + std::string(entry));
+    programs.push_back({*configuration, std::string(entry.substr(1))});
+    start = end + 1;
+  }
   return programs;
 }
 

@@ -69,18 +69,19 @@ struct Placement {
   std::int32_t y = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::int32_t scale = 1;
+  std::int32_t scaleX = 1;  // window pixels per image pixel, across
+  std::int32_t scaleY = 1;  // and down: each direction takes the largest whole factor that fits it
 };
 
 // The screen-sized image as the program drew it, read back from a screenshot at `placement`
-// (one screen pixel of every block of scale x scale).
+// (one screen pixel of every block of scaleX x scaleY).
 struct ImageView {
   const Screenshot* shot = nullptr;
   Placement placement;
-  std::int32_t width() const { return placement.width / placement.scale; }
-  std::int32_t height() const { return placement.height / placement.scale; }
+  std::int32_t width() const { return placement.width / placement.scaleX; }
+  std::int32_t height() const { return placement.height / placement.scaleY; }
   Rgb at(std::int32_t x, std::int32_t y) const {
-    return shot->at(placement.x + x * placement.scale, placement.y + y * placement.scale);
+    return shot->at(placement.x + x * placement.scaleX, placement.y + y * placement.scaleY);
   }
 };
 

@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Configuration A on the 2560 x 1440 screen.
-constexpr Placement placementA{120, 60, 2320, 1320, 2};
+constexpr Placement placementA{120, 60, 2320, 1320, 2, 2};
 constexpr std::int32_t heavyRadius = 42;
 constexpr std::int32_t spawnX = 580;
 constexpr std::int32_t spawnY = 330;
@@ -233,8 +233,8 @@ TEST_F(ProgramA, ALeftPressHeldOnABallDrawsItInTheSelectedColour) {
   EXPECT_EQ(pixelsOf(screenshot(), selectedColour), 0) << "a ball is drawn selected before any press";
 
   // The middle of the screen pixels that show the ball's centre.
-  movePointer(run->screen.connection(), placementA.x + ball->x * placementA.scale + 1,
-              placementA.y + ball->y * placementA.scale + 1);
+  movePointer(run->screen.connection(), placementA.x + ball->x * placementA.scaleX + 1,
+              placementA.y + ball->y * placementA.scaleY + 1);
   std::this_thread::sleep_for(200ms * slowdown);
   pressButton(run->screen.connection(), 1, true);
   std::optional<Point> selected;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -12,26 +13,21 @@
 namespace e2e {
 namespace {
 
-struct ExpectedPlacement {
-  char configuration;
-  Placement placement;
-};
-
-// The largest whole factor that fits each direction, and the rest split evenly on both sides:
-// 2560 / 1160 and 1440 / 660 both give 2; 2560 / 1366 and 1440 / 768 both give 1.
-constexpr ExpectedPlacement expectedPlacements[] = {
-    {'A', {120, 60, 2320, 1320, 2}},
-    {'B', {120, 60, 2320, 1320, 2}},
-    {'C', {597, 336, 1366, 768, 1}},
-    {'D', {120, 60, 2320, 1320, 2}},
-};
-
+// The largest whole factor that fits each direction, on its own, and the rest split evenly on
+// both sides, on the virtual screen of 2560 x 1440: 2560 / 1160 and 1440 / 660 both give 2 (A, B
+// and D at (120, 60), 2320 x 1320); 2560 / 1366 and 1440 / 768 both give 1 (C at (597, 336)); an
+// 800 x 600 image would take 3 across and 2 down.
 Placement placementFor(char configuration) {
-  for (const ExpectedPlacement& expected : expectedPlacements) {
-    if (expected.configuration == configuration) return expected.placement;
+  const std::optional<BuildConfiguration> found = configurationNamed(std::string(1, configuration));
+  if (!found) {
+    ADD_FAILURE() << "no configuration " << configuration;
+    return {};
   }
-  ADD_FAILURE() << "no placement for configuration " << configuration;
-  return {};
+  const std::int32_t scaleX = screenWidth / found->screenWidth;
+  const std::int32_t scaleY = screenHeight / found->screenHeight;
+  const std::int32_t width = found->screenWidth * scaleX;
+  const std::int32_t height = found->screenHeight * scaleY;
+  return {(screenWidth - width) / 2, (screenHeight - height) / 2, width, height, scaleX, scaleY};
 }
 
 struct Box {
@@ -42,7 +38,7 @@ struct Box {
 };
 
 // Everything a screenshot of the window must show: black around the image, the image at its
-// place and size with every pixel repeated over its scale x scale block, and nothing in it but
+// place and size with every pixel repeated over its scaleX x scaleY block, and nothing in it but
 // the magenta background and black discs.
 void expectImageAt(const Screenshot& shot, const Placement& placement) {
   ASSERT_EQ(shot.width, screenWidth);
@@ -61,8 +57,8 @@ void expectImageAt(const Screenshot& shot, const Placement& placement) {
         outsideNotBlack += pixel != black;
         continue;
       }
-      const std::int32_t blockX = placement.x + (x - placement.x) / placement.scale * placement.scale;
-      const std::int32_t blockY = placement.y + (y - placement.y) / placement.scale * placement.scale;
+      const std::int32_t blockX = placement.x + (x - placement.x) / placement.scaleX * placement.scaleX;
+      const std::int32_t blockY = placement.y + (y - placement.y) / placement.scaleY * placement.scaleY;
       blockMismatches += pixel != shot.at(blockX, blockY);
       if (pixel == magenta) {
         magentaBox.left = std::min(magentaBox.left, x);
@@ -81,7 +77,7 @@ void expectImageAt(const Screenshot& shot, const Placement& placement) {
   EXPECT_EQ(magentaBox.top, placement.y);
   EXPECT_EQ(magentaBox.right, placement.x + placement.width - 1);
   EXPECT_EQ(magentaBox.bottom, placement.y + placement.height - 1);
-  EXPECT_EQ(blockMismatches, 0) << "pixels that differ from their " << placement.scale << "x" << placement.scale
+  EXPECT_EQ(blockMismatches, 0) << "pixels that differ from their " << placement.scaleX << "x" << placement.scaleY
                                 << " block";
   EXPECT_EQ(otherColours, 0) << "pixels neither magenta nor black";
   EXPECT_GT(blackInside, 0) << "no balls on the screen";
@@ -293,7 +289,7 @@ TEST(KeyTap, EscapeTappedBetweenTwoFramesEndsTheProgramEveryTime) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Configurations, EachProgram, testing::Values('A', 'B', 'C', 'D'),
+INSTANTIATE_TEST_SUITE_P(Configurations, EachProgram, testing::ValuesIn(configurationNames),
                          [](const testing::TestParamInfo<char>& param) { return std::string(1, param.param); });
 
 TEST(ProgramArguments, AreIgnored) {

@@ -70,7 +70,7 @@ TEST_P(RandomInput, EveryFrameKeepsTheInvariants) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllConfigurations, RandomInput,
-                         testing::Combine(testing::Values('A', 'B', 'C', 'D'),
+                         testing::Combine(testing::ValuesIn(configurationNames),
                                           testing::Range<std::size_t>(0, BALLS_RANDOM_SHARDS)),
                          [](const testing::TestParamInfo<RandomInput::ParamType>& test) {
                            return std::string(1, std::get<0>(test.param)) + "_" +

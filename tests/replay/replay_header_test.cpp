@@ -32,7 +32,7 @@ TEST(ReplayHeader, OtherCommentsAreNoHeader) {
 TEST(ReplayHeader, ALineThatStartsAsAHeaderMustBeOne) {
   const char* wrong[] = {
       "# balls replay:",
-      "# balls replay: configuration E, 412 frames, world hash 0123456789abcdef",
+      "# balls replay: configuration 5, 412 frames, world hash 0123456789abcdef",
       "# balls replay: configuration b, 412 frames, world hash 0123456789abcdef",
       "# balls replay: configuration B, 0412 frames, world hash 0123456789abcdef",
       "# balls replay: configuration B, -1 frames, world hash 0123456789abcdef",

@@ -16,9 +16,11 @@ if [[ ! "$length" =~ ^(short|full)$ || $# -eq 0 ]]; then
   exit 2
 fi
 
-# configuration, frames, world hash. A deliberate change of the simulation's behaviour (or of a
-# script here) changes these: then write the new values here, from a GCC build on x86-64, after
-# checking that the change is meant.
+# configuration, frames, world hash: one line for each configuration of the table in
+# config/build_configuration.hpp (a configuration without its line fails). A deliberate change of
+# the simulation's behaviour (or of a script here) changes these: then write the new values here,
+# from a GCC build on x86-64, after checking that the change is meant. A configuration's run
+# follows its script here (A.script ...), or no input at all where it has none.
 short=(
   "A 20 22783b595b58cdcf"
   "B 20 ab18dc882fbc8baf"
@@ -31,14 +33,37 @@ full=(
   "C 200 a62c7166ee2eaa38"
   "D 300 4b07315d8ed18de4"
 )
-if [ "$length" = short ]; then runs=("${short[@]}"); else runs=("${full[@]}"); fi
+if [ "$length" = short ]; then pinned=("${short[@]}"); else pinned=("${full[@]}"); fi
+
+# The configurations, from the rows of their table (the rows CMake reads, cmake/configurations.cmake).
+table="$scripts/../../config/build_configuration.hpp"
+mapfile -t configurations < <(sed -n "s/^ *BuildConfiguration{'\([A-Z]\)',.*/\1/p" "$table")
+if [ ${#configurations[@]} -eq 0 ]; then
+  echo "world_hashes.sh: no configuration found in $table" >&2
+  exit 2
+fi
+runs=()
+for configuration in "${configurations[@]}"; do
+  line=""
+  for run in "${pinned[@]}"; do
+    if [ "${run%% *}" = "$configuration" ]; then line=$run; fi
+  done
+  if [ -z "$line" ]; then
+    # No line of its own: run as many frames as the first line does, to say what hash it gives.
+    read -r _ frames _ <<< "${pinned[0]}"
+    line="$configuration $frames none"
+  fi
+  runs+=("$line")
+done
 
 failures=0
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 for run in "${runs[@]}"; do
   read -r configuration frames expected <<< "$run"
-  summary=$("$@" --config "$configuration" --frames "$frames" --script "$scripts/$configuration.script" 2> "$errors")
+  input=()
+  if [ -f "$scripts/$configuration.script" ]; then input=(--script "$scripts/$configuration.script"); fi
+  summary=$("$@" --config "$configuration" --frames "$frames" "${input[@]}" 2> "$errors")
   status=$?
   hash=$(sed -n 's/^world hash: //p' <<< "$summary")
   multiplyAdd=$(sed -n 's/^multiply-add: //p' <<< "$summary")
@@ -52,6 +77,10 @@ for run in "${runs[@]}"; do
   elif [[ "$multiplyAdd" != "rounded twice "* ]]; then
     echo "configuration $configuration: this build fuses a * b + c into one rounding (multiply-add: $multiplyAdd)," \
       "so it was compiled without -ffp-contract=off or with fast-math, and its bits are not the simulation's" >&2
+    failures=$((failures + 1))
+  elif [ "$expected" = none ]; then
+    echo "configuration $configuration, $frames frames: world hash $hash, but $0 has no $length line for" \
+      "$configuration; write it there once the run is checked" >&2
     failures=$((failures + 1))
   elif [ "$hash" != "$expected" ]; then
     echo "configuration $configuration, $frames frames: world hash $hash, expected $expected. This build computes" \

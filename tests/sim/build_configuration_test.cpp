@@ -1,6 +1,10 @@
-// The four build configurations: every field and every derived value, side by side.
+// The build configurations: every field and every derived value of the four the program has always
+// had, side by side; and the build's reading of the table (configurations.json) against the table.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "config/build_configuration.hpp"
@@ -29,12 +33,12 @@ constexpr ConfigurationRow table[] = {
 static_assert(configurationA.screenWidth == 1160 && configurationC.screenHeight == 768);
 static_assert(configurationC.spawnX() == 683.0f && configurationB.gridStart() == 18);
 
-TEST(BuildConfiguration, EveryFieldAndDerivedValueOfAllFour) {
-  ASSERT_EQ(allConfigurations.size(), std::size(table));
-  for (std::size_t i = 0; i < std::size(table); ++i) {
-    const ConfigurationRow& row = table[i];
-    const BuildConfiguration& c = allConfigurations[i];
+TEST(BuildConfiguration, EveryFieldAndDerivedValueOfTheFour) {
+  for (const ConfigurationRow& row : table) {
     SCOPED_TRACE(std::string("configuration ") + row.name);
+    const std::optional<BuildConfiguration> found = configurationNamed(std::string(1, row.name));
+    ASSERT_TRUE(found);
+    const BuildConfiguration& c = *found;
     EXPECT_EQ(c.name, row.name);
     EXPECT_EQ(c.screenWidth, row.screenWidth);
     EXPECT_EQ(c.screenHeight, row.screenHeight);
@@ -55,16 +59,59 @@ TEST(BuildConfiguration, EveryFieldAndDerivedValueOfAllFour) {
     appendStartingField(field, c);
     EXPECT_EQ(field.size(), row.startingBalls);
   }
+  EXPECT_EQ(configurationA.name, 'A');
+  EXPECT_EQ(configurationD.subStepCount, 50);
 }
 
-TEST(BuildConfiguration, LookedUpByNameOnlyForTheFourNames) {
-  for (const ConfigurationRow& row : table) {
-    const std::optional<BuildConfiguration> found = configurationNamed(std::string(1, row.name));
-    ASSERT_TRUE(found) << row.name;
-    EXPECT_EQ(found->name, row.name);
-    EXPECT_EQ(found->subStepCount, row.subStepCount);
+TEST(BuildConfiguration, LookedUpByNameOnlyForTheNamesOfTheTable) {
+  for (const BuildConfiguration& configuration : allConfigurations) {
+    const std::optional<BuildConfiguration> found = configurationNamed(std::string(1, configuration.name));
+    ASSERT_TRUE(found) << configuration.name;
+    EXPECT_EQ(found->name, configuration.name);
+    EXPECT_EQ(found->subStepCount, configuration.subStepCount);
   }
-  for (const char* unknown : {"", "E", "a", "AB", "0"}) EXPECT_FALSE(configurationNamed(unknown)) << unknown;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const bool listed =
+        std::string_view(configurationNames.data(), configurationNames.size()).find(letter) != std::string_view::npos;
+    EXPECT_EQ(configurationNamed(std::string(1, letter)).has_value(), listed) << letter;
+  }
+  for (const char* unknown : {"", "a", "AB", "0", "AA"}) EXPECT_FALSE(configurationNamed(unknown)) << unknown;
+  EXPECT_EQ(joinedConfigurationNames(", ", " or ").substr(0, 3), "A, ");
+}
+
+TEST(BuildConfiguration, NamesAreOneCapitalLetterEachAndListedOnce) {
+  for (std::size_t i = 0; i < allConfigurations.size(); ++i) {
+    const char name = allConfigurations[i].name;
+    EXPECT_TRUE(name >= 'A' && name <= 'Z') << name;
+    EXPECT_EQ(configurationNames[i], name);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(allConfigurations[j].name, name);
+  }
+}
+
+// The build reads the table by matching its rows (cmake/configurations.cmake), with the starting
+// field's size by the grid's rule, and writes what it read for the scripts, pages and tests: it
+// must be what the compiler made of the same rows, configuration by configuration, in order.
+TEST(BuildConfiguration, TheBuildReadsTheTableAsTheCompilerDoes) {
+  std::ifstream file(BALLS_CONFIGURATIONS_JSON);
+  ASSERT_TRUE(file) << BALLS_CONFIGURATIONS_JSON;
+  const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string expected = "{\n  \"configurations\": [\n";
+  for (std::size_t i = 0; i < allConfigurations.size(); ++i) {
+    const BuildConfiguration& c = allConfigurations[i];
+    std::vector<Ball> field;
+    appendStartingField(field, c);
+    const std::string name(1, c.name);
+    expected += "    {\"name\": \"" + name + "\", \"program\": \"balls-" + name +
+                "\", \"screenWidth\": " + std::to_string(c.screenWidth) +
+                ", \"screenHeight\": " + std::to_string(c.screenHeight) +
+                ", \"subStepCount\": " + std::to_string(c.subStepCount) +
+                ", \"radiusBase\": " + std::to_string(c.radiusBase) + ", \"gridGap\": " + std::to_string(c.gridGap) +
+                ", \"velocityFactor\": " + std::to_string(c.velocityFactor) +
+                ", \"startingBalls\": " + std::to_string(field.size()) + "}" +
+                (i + 1 < allConfigurations.size() ? ",\n" : "\n");
+  }
+  expected += "  ],\n";
+  EXPECT_EQ(written.substr(0, expected.size()), expected);
 }
 
 }  // namespace

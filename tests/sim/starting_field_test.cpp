@@ -184,7 +184,8 @@ TEST(StartingField, EveryConfigurationMatchesItsSummary) {
 }
 
 TEST(StartingField, OnlyTheLastRowOfAReachesBelowTheFloor) {
-  for (const BuildConfiguration& configuration : allConfigurations) {
+  // A fact of the four fields (a new configuration's field may reach below the floor too).
+  for (const BuildConfiguration& configuration : {configurationA, configurationB, configurationC, configurationD}) {
     std::int32_t below = 0;
     for (const Ball& ball : startingField(configuration)) {
       if (ball.y + ball.radius > static_cast<float>(configuration.screenHeight)) {

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Every configuration of the table, as the usage offers them: "usage: balls-sim --config A|B|C|D ".
+const std::string usageStart = "usage: balls-sim --config " + joinedConfigurationNames("|", "|") + " ";
+
 std::size_t lineCount(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -28,7 +31,7 @@ TEST(BallsSimCommandLine, BadOptionsGetOneUsageLineAndStatusTwo) {
       {"--config", "A", "--fast"},
       {"--config"},
       {"--config", "A", "--frames"},
-      {"--config", "E"},
+      {"--config", "AB"},
       {"--config", "A", "--frames", "-5"},
       {"--config", "A", "--frames", "many"},
       {"--config", "A", "--elapsed", "-0.01"},
@@ -40,7 +43,7 @@ TEST(BallsSimCommandLine, BadOptionsGetOneUsageLineAndStatusTwo) {
     EXPECT_EQ(run.exitStatus, 2) << run.err;
     EXPECT_EQ(lineCount(run.err), 1u) << run.err;
     EXPECT_EQ(run.err.rfind("balls-sim: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("usage: balls-sim --config A|B|C|D"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(usageStart), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
   }
   EXPECT_TRUE(folder.entries().empty());
@@ -50,7 +53,7 @@ TEST(BallsSimCommandLine, HelpPrintsTheUsage) {
   TempFolder folder;
   const ToolRun run = runTool({"--help"}, folder.path.string());
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.out.rfind("usage: balls-sim --config A|B|C|D", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.rfind(usageStart, 0), 0u) << run.out;
 }
 
 TEST(BallsSimCommandLine, AWrongScriptIsRefusedWithItsLineBeforeAnythingRuns) {

@@ -58,7 +58,7 @@ TEST(CommandLine, RefusesWithOneLineSayingWhy) {
   const BadLine cases[] = {
       {{}, "--config is required"},
       {{"--frames", "10"}, "--config is required"},
-      {{"--config", "E"}, "'E' is not a configuration"},
+      {{"--config", "Z"}, "'Z' is not a configuration"},
       {{"--config", "b"}, "'b' is not a configuration"},
       {{"--config", "AB"}, "'AB' is not a configuration"},
       {{"--config"}, "--config needs a value"},

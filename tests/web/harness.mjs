@@ -14,6 +14,19 @@ import puppeteer from 'puppeteer-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repository = path.resolve(here, '../..');
 export const siteFolder = process.env.BALLS_WEB_SITE ?? path.join(repository, 'build/web');
+
+// The configurations as the build read them from their one list, the table in
+// config/build_configuration.hpp: configurations.json beside the pages, name -> { name, program,
+// screenWidth, screenHeight, subStepCount, radiusBase, gridGap, velocityFactor, startingBalls },
+// in the table's order. `built` (the default) keeps the configurations this build made pages of;
+// balls-sim runs every one of the table.
+export function readConfigurations({ built = true } = {}) {
+  const file = path.join(siteFolder, 'configurations.json');
+  const list = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const kept = built ? list.configurations.filter((c) => list.built.includes(c.name)) : list.configurations;
+  if (kept.length === 0) throw new Error(`${file} lists no configuration`);
+  return Object.fromEntries(kept.map((c) => [c.name, c]));
+}
 // The binary itself: Debian's /usr/bin/chromium-headless-shell is a shell script that waits for it.
 const chromiumPath = process.env.BALLS_CHROMIUM ?? '/usr/lib/chromium/chromium-headless-shell';
 

@@ -9,14 +9,11 @@
 // by the harness's generous patience.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser, keys, patience, canvasColours } from './harness.mjs';
+import { startServer, startBrowser, keys, patience, canvasColours, readConfigurations } from './harness.mjs';
 
-export const configurations = {
-  A: { width: 1160, height: 660 },
-  B: { width: 1160, height: 660 },
-  C: { width: 1366, height: 768 },
-  D: { width: 1160, height: 660 },
-};
+// The pages of the build, by name, with their screen images' sizes.
+export const configurations = Object.fromEntries(
+  Object.values(readConfigurations()).map((c) => [c.name, { width: c.screenWidth, height: c.screenHeight }]));
 export const magenta = [255, 0, 255, 255];
 export const black = [0, 0, 0, 255];
 export const selected = [22, 36, 46, 255];  // shown opaque, whatever the draw target's alpha

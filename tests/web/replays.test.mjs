@@ -16,13 +16,14 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startServer, startBrowser, keys, repository, siteFolder } from './harness.mjs';
+import { startServer, startBrowser, keys, repository, siteFolder, readConfigurations } from './harness.mjs';
 
 const nativeSim = process.env.BALLS_NATIVE_SIM ?? path.join(repository, 'build/release/tools/balls_sim/balls-sim');
 const webSim = path.join(siteFolder, 'balls-sim.js');
 const exampleScript = path.join(repository, 'tools/balls_sim/examples/grab-pull-flick.script');
 const long = process.env.BALLS_WEB_LONG === '1';
-const roundTrips = long ? { chromium: ['A', 'B', 'C', 'D'], firefox: ['A', 'B', 'C', 'D'] } : { chromium: ['B'], firefox: ['A'] };
+const everyPage = Object.keys(readConfigurations());
+const roundTrips = long ? { chromium: everyPage, firefox: everyPage } : { chromium: ['B'], firefox: ['A'] };
 
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'balls-replays-'));
 process.on('exit', () => fs.rmSync(folder, { recursive: true, force: true }));

@@ -9,14 +9,17 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { repository, siteFolder } from './harness.mjs';
+import { repository, siteFolder, readConfigurations } from './harness.mjs';
 
 const nativeSim = process.env.BALLS_NATIVE_SIM ?? path.join(repository, 'build/release/tools/balls_sim/balls-sim');
 const webSims = { web: path.join(siteFolder, 'balls-sim.js'), 'web-one-thread': path.join(siteFolder, 'balls-sim-one-thread.js') };
 
-// Frames per configuration: enough for the field to fall into a pile and for every control to
-// act on it, within the CI budget (C's frames cost about five of A's).
-const frameCounts = { A: 420, B: 480, C: 200, D: 360 };
+// Frames per configuration, every one of the table: enough for the field to fall into a pile and
+// for every control to act on it, within the CI budget (C's frames cost about five of A's); 300
+// for one not named here.
+const chosenFrames = { A: 420, B: 480, C: 200, D: 360 };
+const frameCounts = Object.fromEntries(
+  Object.keys(readConfigurations({ built: false })).map((name) => [name, chosenFrames[name] ?? 300]));
 
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'balls-same-bits-'));
 process.on('exit', () => fs.rmSync(folder, { recursive: true, force: true }));

@@ -10,14 +10,10 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { startServer, startPlainServer, startBrowser, openPage, canvasColours, waitForTitle, siteFolder, patience } from './harness.mjs';
+import { startServer, startPlainServer, startBrowser, openPage, canvasColours, waitForTitle, siteFolder, patience, readConfigurations } from './harness.mjs';
 
-const configurations = {
-  A: { width: 1160, height: 660 },
-  B: { width: 1160, height: 660 },
-  C: { width: 1366, height: 768 },
-  D: { width: 1160, height: 660 },
-};
+const configurations = Object.fromEntries(
+  Object.values(readConfigurations()).map((c) => [c.name, { width: c.screenWidth, height: c.screenHeight }]));
 const lanHost = 'balls.test';
 
 // The plain server serves a folder of its own: the built files, linked, and a file the tests change.

@@ -42,7 +42,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
 
     if (flag == "--config") {
       const std::optional<BuildConfiguration> configuration = configurationNamed(value);
-      if (!configuration) return optionText(flag, value) + " is not a configuration (A, B, C or D)";
+      if (!configuration)
+        return optionText(flag, value) + " is not a configuration (" + joinedConfigurationNames(", ", " or ") + ")";
       options.configuration = *configuration;
       haveConfiguration = true;
     } else if (flag == "--frames") {

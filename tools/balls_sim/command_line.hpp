@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,9 +13,26 @@
 #include "sim/contact_method.hpp"
 #include "tools/balls_sim/sim_error.hpp"
 
-inline constexpr std::string_view simUsage =
-    "balls-sim --config A|B|C|D [--frames N] [--elapsed SECONDS] [--script FILE] [--dump FILE] "
+namespace usage_text {
+inline constexpr std::string_view start = "balls-sim --config ";
+inline constexpr std::string_view rest =
+    " [--frames N] [--elapsed SECONDS] [--script FILE] [--dump FILE] "
     "[--picture FILE.png] [--movie FILE.gif [--movie-every N] [--movie-scale S]] [--progress] [--contact brute|fast]";
+// The start, the configurations' names as A|B|C|D, and the rest, made when compiling.
+inline constexpr auto characters = [] {
+  std::array<char, start.size() + 2 * allConfigurations.size() - 1 + rest.size()> text{};
+  std::size_t next = 0;
+  for (const char c : start) text[next++] = c;
+  for (std::size_t i = 0; i < allConfigurations.size(); ++i) {
+    if (i > 0) text[next++] = '|';
+    text[next++] = allConfigurations[i].name;
+  }
+  for (const char c : rest) text[next++] = c;
+  return text;
+}();
+}  // namespace usage_text
+
+inline constexpr std::string_view simUsage{usage_text::characters.data(), usage_text::characters.size()};
 
 // Frames run after OnUserCreate when --frames is not given: ten seconds at 60 frames a second.
 inline constexpr std::uint64_t defaultFrameCount = 600;

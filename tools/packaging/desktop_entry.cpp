@@ -1,7 +1,7 @@
 // desktop-entry: the menu entry of one configuration's program, with the configuration and its
 // screen size in the name, taken from the same table the programs are built from. Used by the
 // build only; not installed.
-//   desktop-entry A|B|C|D OUTPUT.desktop
+//   desktop-entry NAME OUTPUT.desktop
 
 #include <cstdio>
 #include <fstream>
@@ -12,12 +12,13 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: desktop-entry A|B|C|D OUTPUT.desktop\n");
+    std::fprintf(stderr, "usage: desktop-entry %s OUTPUT.desktop\n", joinedConfigurationNames("|", "|").c_str());
     return 1;
   }
   const std::optional<BuildConfiguration> configuration = configurationNamed(argv[1]);
   if (!configuration) {
-    std::fprintf(stderr, "desktop-entry: '%s' is not a configuration (A, B, C or D)\n", argv[1]);
+    std::fprintf(stderr, "desktop-entry: '%s' is not a configuration (%s)\n", argv[1],
+                 joinedConfigurationNames(", ", " or ").c_str());
     return 1;
   }
   const std::string letter(1, configuration->name);

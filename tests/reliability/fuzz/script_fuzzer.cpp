@@ -1,8 +1,8 @@
 // libFuzzer target: the input is a balls-sim script, preceded by one byte that picks the
-// configuration ('A' to 'D'). A script that the parser refuses is skipped; any other is run through the whole
-// engine with every invariant checked after every frame, and a broken one aborts with the shrunk
-// script. Built only with clang (-DBALLS_FUZZ=ON); see README.md for a run by hand. The default
-// tests call it too, on the inputs that once stopped a campaign (fuzz_input_test.cpp).
+// configuration (its letter; any other byte wraps round the table). A script that the parser refuses is skipped; any
+// other is run through the whole engine with every invariant checked after every frame, and a broken one aborts with
+// the shrunk script. Built only with clang (-DBALLS_FUZZ=ON); see README.md for a run by hand. The default tests call
+// it too, on the inputs that once stopped a campaign (fuzz_input_test.cpp).
 
 #include <cstdint>
 #include <cstdio>
@@ -21,9 +21,10 @@ constexpr std::size_t shrinkRunBudget = 40;  // runs spent on making a failing s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  // 'A' to 'D' pick their configuration, so that a seed file reads as its configuration's name.
-  const BuildConfiguration& configuration =
-      allConfigurations[static_cast<std::uint8_t>(data[0] - 'A') % allConfigurations.size()];
+  // A configuration's letter picks it, so that a seed file reads as its configuration's name.
+  const std::optional<BuildConfiguration> named =
+      configurationNamed(std::string_view(reinterpret_cast<const char*>(data), 1));
+  const BuildConfiguration configuration = named ? *named : allConfigurations[data[0] % allConfigurations.size()];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string error;
   // Bounded as it is read: a valid script may name a frame far beyond what memory holds.
