@@ -82,20 +82,6 @@ AtomicFile::AtomicFile(std::string path) : target(std::move(path)) {
   registerTemporary(temporary.c_str());
 }
 
-AtomicFile::AtomicFile(AtomicFile&& other) noexcept
-    : target(std::move(other.target)),
-      fd(std::exchange(other.fd, -1)),
-      replacedMode(other.replacedMode),
-      finished(other.finished) {
-  // The name's characters may move with the string: the registration follows them.
-  unregisterTemporary(other.temporary.c_str());
-  temporary = std::move(other.temporary);
-  other.temporary.clear();
-  if (!temporary.empty()) registerTemporary(temporary.c_str());
-}
-
-AtomicFile::~AtomicFile() { discard(); }
-
 void AtomicFile::discard() {
   if (fd >= 0) ::_close(std::exchange(fd, -1));
   if (!temporary.empty()) {
@@ -103,11 +89,6 @@ void AtomicFile::discard() {
     unregisterTemporary(temporary.c_str());
   }
   temporary.clear();
-}
-
-void AtomicFile::fail(int error) {
-  discard();
-  throw systemError(target, error);
 }
 
 void AtomicFile::write(std::string_view bytes) {
@@ -159,9 +140,4 @@ void AtomicFile::publish() {
   }
   unregisterTemporary(temporary.c_str());
   temporary.clear();
-}
-
-void AtomicFile::commit(std::string_view bytes) {
-  write(bytes);
-  publish();
 }

@@ -84,17 +84,9 @@ std::optional<int> standardStreamOf(const struct stat& info) {
 
 }  // namespace
 
-OutputTarget::Stream::Stream(Stream&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-
 OutputTarget::Stream::~Stream() {
   if (fd >= 0) ::close(fd);
 }
-
-int OutputTarget::Stream::release() { return std::exchange(fd, -1); }
-
-OutputTarget::OutputTarget(std::string path, AtomicFile file) : shownPath(std::move(path)), sink(std::move(file)) {}
-
-OutputTarget::OutputTarget(std::string path, Stream stream) : shownPath(std::move(path)), sink(std::move(stream)) {}
 
 OutputTarget OutputTarget::open(const std::string& path) {
   if (path.empty()) throw fileError(std::string("(empty file name): ") + std::strerror(ENOENT));
