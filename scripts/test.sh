@@ -67,9 +67,13 @@ for variant in "${variants[@]}"; do
     rm -rf "$BALLS_WINE_PREFIX"-screen*  # a screen's, left by a program that was killed
     bash tests/windows/wine-run.sh build/windows/tools/balls_sim/balls-sim.exe --help > /dev/null
     status=0
-    ctest --test-dir build/windows --output-on-failure -j "$jobs" -LE long || status=1
+    # Once in some 2 500 runs here a test under wine ended at once (0.01 s) without a word, and the
+    # same test passed in every one of the thousands of runs after: a start that wine drops, not the
+    # program. A test that fails again on its second run still fails the stage.
+    wineRepeat=(--repeat until-pass:2)
+    ctest --test-dir build/windows --output-on-failure -j "$jobs" -LE long "${wineRepeat[@]}" || status=1
     # The window test: the Linux harness, with wine as the programs' launcher, beside Xvfb.
-    ctest --test-dir build/windows/host --output-on-failure -j "$jobs" -L e2e -LE long || status=1
+    ctest --test-dir build/windows/host --output-on-failure -j "$jobs" -L e2e -LE long "${wineRepeat[@]}" || status=1
     WINEPREFIX=$BALLS_WINE_PREFIX wineserver -k 2> /dev/null || true
     [ $status -eq 0 ] || exit 1
     continue
