@@ -77,7 +77,6 @@ struct PassState {
   ContactGrid& grid;
   float width;
   float height;
-  bool gridHoldsBuiltCentres = false;  // binned in this pass with the built centres
   std::uint32_t relistBudget = 0;
   std::uint32_t retested = 0;  // balls whose outcomes differed from the last pass's
 };
@@ -93,9 +92,8 @@ void sizeUndo(ContactNeighbours& lists) {
 void build(ContactNeighbours& lists, PassState& pass, std::span<const Ball> balls) {
   const auto count = static_cast<std::uint32_t>(balls.size());
   lists.builtBalls.assign(balls.begin(), balls.end());
-  ContactGrid& grid = pass.grid;
+  ContactGrid& grid = lists.builtGrid;
   binWorld(grid, lists.builtBalls, pass.width, pass.height);
-  pass.gridHoldsBuiltCentres = true;
   lists.skin = grid.largestGridRadius * skinShare;
   lists.start.resize(count + 1);
   lists.end.resize(count);
@@ -177,11 +175,7 @@ void addToList(ContactNeighbours& lists, std::uint32_t q, std::uint32_t b) {
 // the lists of the balls now near it. Every other ball keeps its built centre, so every list still
 // holds what it must.
 void relist(ContactNeighbours& lists, PassState& pass, std::uint32_t b, float x, float y) {
-  ContactGrid& grid = pass.grid;
-  if (!pass.gridHoldsBuiltCentres) {
-    binWorld(grid, lists.builtBalls, pass.width, pass.height);
-    pass.gridHoldsBuiltCentres = true;
-  }
+  ContactGrid& grid = lists.builtGrid;
   lists.builtX[b] = x;
   lists.builtY[b] = y;
   lists.builtBalls[b].x = x;
@@ -245,7 +239,6 @@ bool testsOneByOne(std::span<Ball> balls, ContactNeighbours& lists, PassState& p
       lists.fallbacks += 1;
       lists.lastPassOnLists = false;
       binWorld(pass.grid, balls, pass.width, pass.height);
-      pass.gridHoldsBuiltCentres = false;
       continueContactPassOnGrid(balls, pass.pairList, pass.grid, p, q);
       return false;
     }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "sim/ball.hpp"
+#include "sim/contact_grid.hpp"
 
-struct ContactGrid;      // sim/contact_grid.hpp
 class PairDependencies;  // sim/pair_dependencies.hpp
 
 // Neighbour lists that live from one sub-step to the next. Every ball has a centre it was listed
@@ -29,8 +29,11 @@ struct ContactNeighbours {
   std::vector<float> builtX;
   std::vector<float> builtY;
   std::vector<float> builtRadius;
-  // The same centres as ball records, which a pass that lists balls again bins in its grid.
+  // The same centres as ball records, and binned: a ball listed again is looked up there. The grid
+  // is kept with the lists and moved ball by ball as they are, so that listing a ball again does not
+  // bin every ball afresh.
   std::vector<Ball> builtBalls;
+  ContactGrid builtGrid;
   // The centre, radius and id of every ball, packed for the tests of one pass: the pass reads them
   // far more often than it moves them, and a ball's whole record would take more than twice the cache.
   struct Disc {
@@ -83,9 +86,8 @@ struct ContactNeighbours {
 
 // The contact pass of ContactMethod::fast: the pairs and the centres of contactPassBrute, bit for
 // bit. It runs on the neighbour lists `lists`, which carry over from one sub-step to the next,
-// listing again the balls that leave their skins as it goes, on `grid` (working storage binned
-// afresh whenever it is used) binned with the built centres; when too many balls leave their skins
-// within one pass it finishes the pass on `grid` binned with the centres as they are. The pairs it
+// listing again the balls that leave their skins as it goes; when too many balls leave their skins
+// within one pass it finishes the pass on `grid` (working storage) binned with the centres as they are. The pairs it
 // finds on the lists are also recorded in `dependencies`, when given.
 void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList, ContactNeighbours& lists,
                      ContactGrid& grid, float width, float height, PairDependencies* dependencies = nullptr);
