@@ -223,13 +223,20 @@ bool testsOneByOne(std::span<Ball> balls, ContactNeighbours& lists, PassState& p
     lists.hitLastPass[k] = 1;
     pass.pairList.push_back(CollisionPair{&balls[p], &balls[q]});
     if (pass.dependencies) pass.dependencies->record(p, q);
-    separateCentres(px, py, pr, other.x, other.y, other.radius, dx, dy);
+    // q's new centre is worked out in registers and stored from there, into its disc and its
+    // ball: copying the disc's x and y after the separation had stored them let the compiler load
+    // both as one 8-byte word, which waits until the two 4-byte stores have left the core.
+    float qx = other.x;
+    float qy = other.y;
+    separateCentres(px, py, pr, qx, qy, other.radius, dx, dy);
+    other.x = qx;
+    other.y = qy;
     balls[p].x = px;
     balls[p].y = py;
-    balls[q].x = other.x;
-    balls[q].y = other.y;
+    balls[q].x = qx;
+    balls[q].y = qy;
     const bool pHeld = withinHalfSkin(lists, p, px, py);
-    const bool qHeld = withinHalfSkin(lists, q, other.x, other.y);
+    const bool qHeld = withinHalfSkin(lists, q, qx, qy);
     if (pHeld && qHeld) continue;
     if (pass.relistBudget == 0) {
       // Too many balls have left their skins in this pass for listing each again to pay: the rest
@@ -243,7 +250,7 @@ bool testsOneByOne(std::span<Ball> balls, ContactNeighbours& lists, PassState& p
       return false;
     }
     pass.relistBudget -= 1;
-    if (!qHeld) relist(lists, pass, q, other.x, other.y);
+    if (!qHeld) relist(lists, pass, q, qx, qy);
     if (!pHeld) relist(lists, pass, p, px, py);
     // p goes on with the balls after q, on its list as it is now.
     end = lists.end[p];
