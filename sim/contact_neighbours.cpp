@@ -174,7 +174,7 @@ void addToList(ContactNeighbours& lists, std::uint32_t q, std::uint32_t b) {
 // Lists ball `b` again with (x, y) as its built centre: its own list made again, and `b` added to
 // the lists of the balls now near it. Every other ball keeps its built centre, so every list still
 // holds what it must.
-void relist(ContactNeighbours& lists, PassState& pass, std::uint32_t b, float x, float y) {
+void relist(ContactNeighbours& lists, std::uint32_t b, float x, float y) {
   ContactGrid& grid = lists.builtGrid;
   lists.builtX[b] = x;
   lists.builtY[b] = y;
@@ -250,8 +250,8 @@ bool testsOneByOne(std::span<Ball> balls, ContactNeighbours& lists, PassState& p
       return false;
     }
     pass.relistBudget -= 1;
-    if (!qHeld) relist(lists, pass, q, qx, qy);
-    if (!pHeld) relist(lists, pass, p, px, py);
+    if (!qHeld) relist(lists, q, qx, qy);
+    if (!pHeld) relist(lists, p, px, py);
     // p goes on with the balls after q, on its list as it is now.
     end = lists.end[p];
     std::uint32_t next = lists.start[p];
@@ -341,7 +341,7 @@ void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList
       lists.heldEntries > lists.heldEntriesAtBuild + lists.heldEntriesAtBuild / staleShareDivisor) {
     build(lists, pass, balls);
   } else {
-    for (const std::uint32_t b : lists.leftSkin) relist(lists, pass, b, lists.discs[b].x, lists.discs[b].y);
+    for (const std::uint32_t b : lists.leftSkin) relist(lists, b, lists.discs[b].x, lists.discs[b].y);
   }
   // The tests of testAndSeparate on the packed copy, with p held in registers through its list,
   // the pairs written straight into the pair list, which is given room for about as many as the
