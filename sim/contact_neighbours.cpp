@@ -194,9 +194,11 @@ void relist(ContactNeighbours& lists, std::uint32_t b, float x, float y) {
 }
 
 // The tests of ball p on its list one by one, in the order of the double loop, each outcome kept
-// for the next pass. A ball that leaves its skin is listed again where it is and p goes on with
-// the balls after the one it has just met; when the pass has listed too many, it is finished on
-// the grid and false is returned.
+// for the next pass when `keepOutcomes` (a pass that cannot run on predictions until the lists are
+// built again, which forgets them, need not pay for keeping them). A ball that leaves its skin is
+// listed again where it is and p goes on with the balls after the one it has just met; when the
+// pass has listed too many, it is finished on the grid and false is returned.
+template <bool keepOutcomes>
 bool testsOneByOne(std::span<Ball> balls, ContactNeighbours& lists, PassState& pass, std::uint32_t p) {
   std::uint32_t end = lists.end[p];
   float px = lists.discs[p].x;
@@ -207,8 +209,11 @@ bool testsOneByOne(std::span<Ball> balls, ContactNeighbours& lists, PassState& p
   for (std::uint32_t k = lists.start[p]; k < end; ++k) {
     const std::uint32_t q = lists.balls[k];
     ContactNeighbours::Disc& other = lists.discs[q];
-    const std::uint32_t before = lists.hitLastPass[k];
-    lists.hitLastPass[k] = 0;
+    std::uint32_t before = 0;
+    if constexpr (keepOutcomes) {
+      before = lists.hitLastPass[k];
+      lists.hitLastPass[k] = 0;
+    }
     if (other.id == pid) {  // as the double loop: by id, not by index
       changed |= before;
       continue;
@@ -219,8 +224,10 @@ bool testsOneByOne(std::span<Ball> balls, ContactNeighbours& lists, PassState& p
       changed |= before;
       continue;
     }
-    changed |= before ^ 1u;
-    lists.hitLastPass[k] = 1;
+    if constexpr (keepOutcomes) {
+      changed |= before ^ 1u;
+      lists.hitLastPass[k] = 1;
+    }
     pass.pairList.push_back(CollisionPair{&balls[p], &balls[q]});
     if (pass.dependencies) pass.dependencies->record(p, q);
     // q's new centre is worked out in registers and stored from there, into its disc and its
@@ -318,13 +325,20 @@ bool testsAsPredicted(std::span<Ball> balls, ContactNeighbours& lists, PassState
   return true;
 }
 
-bool runOnPredictions(const ContactNeighbours& lists, std::uint32_t count) {
+// Whether a pass over `count` balls may run on the predictions at all: until the lists are built
+// again, which happens whenever the ball count changes, the answer stays the same.
+bool mayPredict(const ContactNeighbours& lists, std::uint32_t count) {
   switch (lists.predictions) {
     case ContactNeighbours::Predictions::always: return true;
     case ContactNeighbours::Predictions::never: return false;
     case ContactNeighbours::Predictions::chosen: break;
   }
-  return count >= predictFromBalls && lists.retestedLastPass <= count / retestedShareDivisor;
+  return count >= predictFromBalls;
+}
+
+bool runOnPredictions(const ContactNeighbours& lists, std::uint32_t count) {
+  if (lists.predictions == ContactNeighbours::Predictions::always) return true;
+  return mayPredict(lists, count) && lists.retestedLastPass <= count / retestedShareDivisor;
 }
 
 }  // namespace
@@ -351,10 +365,18 @@ void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList
   const std::size_t pairsBefore = pairList.size();
   pairList.reserve(pairsBefore + lists.pairsLastPass + lists.pairsLastPass / 4 + 64);
   lists.lastPassOnLists = true;
+  if (!mayPredict(lists, count)) {
+    for (std::uint32_t p = 0; p < count; ++p) {
+      if (!testsOneByOne<false>(balls, lists, pass, p)) break;
+    }
+    lists.retestedLastPass = count;  // no outcome was kept
+    lists.pairsLastPass = static_cast<std::uint32_t>(pairList.size() - pairsBefore);
+    return;
+  }
   for (std::uint32_t p = 0; p < count; ++p) {
     const std::uint32_t retestedBefore = pass.retested;
     if (predict && testsAsPredicted(balls, lists, pass, p)) continue;
-    const bool onLists = testsOneByOne(balls, lists, pass, p);
+    const bool onLists = testsOneByOne<true>(balls, lists, pass, p);
     if (predict) {
       lists.mispredictedBalls += 1;
       pass.retested = retestedBefore + 1;

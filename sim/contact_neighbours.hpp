@@ -49,7 +49,8 @@ struct ContactNeighbours {
   // has its changes taken back and its tests made again one by one. A branch on a test's outcome
   // waits for the separations before it, and on a core that has not run the pass lately it is
   // mispredicted often; a branch on last pass's outcome is known at once. Where that does not pay,
-  // the pass runs one by one (`predictions`).
+  // the pass runs one by one (`predictions`). The outcomes are kept only while a pass over this
+  // many balls may run on them: a change of the count builds the lists again, which forgets them.
   std::vector<std::uint8_t> hitLastPass;
   enum class Predictions : std::uint8_t {
     // On the predictions in a large pile whose last pass re-tested few balls, else one by one.
