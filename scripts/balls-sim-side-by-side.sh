@@ -4,7 +4,8 @@
 # settled by then), 80 times, and the run goes on for 400 frames after the last drop. Prints per
 # configuration the new / old ratio of the mean contact pass and of the mean whole frame per frame
 # from balls-sim's summary (the whole run, the settled frames before the first drop included): the
-# median and range over the pairs, and each build's median in ms. Both builds must end every run
+# median and range over the pairs, and each build's median in ms. Each run's figures and hash go to
+# stderr as it ends. Both builds must end every run
 # with the same world hash; a difference, or a run that changes its hash from one pair to the next,
 # fails the script. Pairing the runs lets a machine whose speed drifts weigh on both builds alike.
 #   bash scripts/balls-sim-side-by-side.sh OLD/balls-sim NEW/balls-sim [PAIRS (default 7)]
@@ -59,7 +60,7 @@ run() { # BUILD EXECUTABLE PAIR CONFIG
     END {
       if (contact == "" || frame == "" || hash == "") { print "no summary from " build " " conf > "/dev/stderr"; exit 1 }
       print build, pair, conf, contact, frame, hash
-    }' <<< "$summary" >> "$work/runs"
+    }' <<< "$summary" | tee -a "$work/runs" >&2
 }
 # Each executable's first, short run only brings it into memory; it is not counted.
 for config in $configs; do
@@ -80,9 +81,12 @@ for ((pair = 1; pair <= pairs; ++pair)); do
 done
 # The bits must not change: one hash per configuration, in every run of both builds.
 awk '
-  { if (!($3 in hash)) hash[$3] = $6
+  { if (!($3 in hash)) { hash[$3] = $6; order[++confCount] = $3 }
     else if (hash[$3] != $6) { print "world hash of " $1 " " $3 " in pair " $2 ": " $6 ", not " hash[$3] > "/dev/stderr"; bad = 1 } }
-  END { if (!bad) for (c in hash) print "world hash " c ": " hash[c] ", the same in every run of both builds" > "/dev/stderr"; exit bad }' "$work/runs"
+  END {
+    if (!bad) for (i = 1; i <= confCount; ++i) print "world hash " order[i] ": " hash[order[i]] ", the same in every run of both builds" > "/dev/stderr"
+    exit bad
+  }' "$work/runs"
 awk '
   { v[$1, $2, $3, "contact"] = $4; v[$1, $2, $3, "frame"] = $5
     if (!($3 in confs)) order[++confCount] = $3
