@@ -33,13 +33,10 @@ first_drop=${BALLS_SIM_FIRST:-800}
 every=8
 frames=$((first_drop + (heavy - 1) * every + after))
 work=$(mktemp -d)
-busy=()
+# shellcheck source=scripts/busy-loops.sh
+source "$(dirname "$0")/busy-loops.sh"
 stop() {
-  # Only the loops started here, by their process ids.
-  if [ ${#busy[@]} -gt 0 ]; then
-    kill "${busy[@]}" 2> /dev/null || true
-    wait "${busy[@]}" 2> /dev/null || true
-  fi
+  stop_busy_loops
   rm -rf "$work"
 }
 trap stop EXIT
@@ -67,10 +64,7 @@ for config in $configs; do
   "$old" --config "$config" --frames 10 > /dev/null 2>&1
   "$new" --config "$config" --frames 10 > /dev/null 2>&1
 done
-for ((i = 0; i < load; ++i)); do
-  sh -c 'while :; do :; done' &
-  busy+=($!)
-done
+start_busy_loops "$load"
 echo "$frames frames a run, $heavy heavy balls from frame $first_drop every $every frames, $load busy loops beside" >&2
 for ((pair = 1; pair <= pairs; ++pair)); do
   for config in $configs; do

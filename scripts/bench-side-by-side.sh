@@ -7,6 +7,7 @@
 #   bash scripts/bench-side-by-side.sh OLD/balls_bench NEW/balls_bench [PAIRS (default 7)]
 # Each executable keeps its worlds in a cache of its own under a temporary folder made here, or under
 # $BENCH_CACHE (kept, so that the worlds can be made before the timed runs, off the quiet cores).
+# BENCH_LOAD=N runs N busy loops beside the timed runs, on the cores this script may use.
 set -euo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: $0 OLD_BALLS_BENCH NEW_BALLS_BENCH [PAIRS]" >&2
@@ -16,12 +17,20 @@ old=$1
 new=$2
 pairs=${3:-7}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=scripts/busy-loops.sh
+source "$(dirname "$0")/busy-loops.sh"
+stop() {
+  stop_busy_loops
+  rm -rf "$work"
+}
+trap stop EXIT
+trap 'exit 130' INT TERM HUP
 cache=${BENCH_CACHE:-$work}
 mkdir -p "$cache/cache-old" "$cache/cache-new"
 # The first run of each makes or reads its worlds; it is not counted.
 "$old" --cache="$cache/cache-old" --settled-frames > /dev/null 2>&1
 "$new" --cache="$cache/cache-new" --settled-frames > /dev/null 2>&1
+start_busy_loops "${BENCH_LOAD:-0}"
 for ((pair = 1; pair <= pairs; ++pair)); do
   "$old" --cache="$cache/cache-old" --settled-frames 2> /dev/null | sed "s/^/old $pair /" >> "$work/runs"
   "$new" --cache="$cache/cache-new" --settled-frames 2> /dev/null | sed "s/^/new $pair /" >> "$work/runs"
