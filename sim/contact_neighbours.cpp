@@ -311,10 +311,12 @@ bool testsAsPredicted(std::span<Ball> balls, ContactNeighbours& lists, PassState
     return false;
   }
   // Everything held: record the pairs in the order found and write the moves through.
+  std::vector<CollisionPair>& pairList = pass.pairList;
+  PairDependencies* const dependencies = pass.dependencies;
   for (std::uint32_t u = 0; u < movedCount; ++u) {
     const std::uint32_t q = moved[u].ball;
-    pass.pairList.push_back(CollisionPair{&balls[p], &balls[q]});
-    if (pass.dependencies) pass.dependencies->record(p, q);
+    pairList.push_back(CollisionPair{&balls[p], &balls[q]});
+    if (dependencies) dependencies->record(p, q);
     balls[q].x = lists.discs[q].x;
     balls[q].y = lists.discs[q].y;
   }
@@ -323,6 +325,24 @@ bool testsAsPredicted(std::span<Ball> balls, ContactNeighbours& lists, PassState
   lists.discs[p].x = px;
   lists.discs[p].y = py;
   return true;
+}
+
+// The pass writes the pairs and their dependencies into storage that the response workers of the
+// last sub-step read last, on other cores (the record is kept; the pair list gets, as a rule, the
+// block the last one had): a store that must first take its line over from them holds up the
+// separations behind it. Every few balls the lines a little ahead of the writing are asked for
+// with the right to write them, so that they are here when the pairs come.
+constexpr std::uint32_t prefetchEveryBalls = 8;  // whose pairs take some six lines of the list in a pile
+constexpr std::size_t prefetchAheadPairs = 32;   // about ten balls' pairs
+constexpr std::size_t prefetchSpanPairs = 32;
+
+void prefetchWritesAhead(const std::vector<CollisionPair>& pairList, const PairDependencies* dependencies) {
+  constexpr std::size_t lineEntries = 64 / sizeof(CollisionPair);
+  const std::size_t from = pairList.size() + prefetchAheadPairs;
+  if (from + prefetchSpanPairs <= pairList.capacity()) {
+    for (std::size_t i = 0; i < prefetchSpanPairs; i += lineEntries) prefetchForWriting(pairList.data() + from + i);
+  }
+  if (dependencies) dependencies->prefetchAhead(prefetchAheadPairs, prefetchSpanPairs);
 }
 
 // Whether a pass over `count` balls may run on the predictions at all: until the lists are built
@@ -367,6 +387,7 @@ void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList
   lists.lastPassOnLists = true;
   if (!mayPredict(lists, count)) {
     for (std::uint32_t p = 0; p < count; ++p) {
+      if (p % prefetchEveryBalls == 0) prefetchWritesAhead(pairList, dependencies);
       if (!testsOneByOne<false>(balls, lists, pass, p)) break;
     }
     lists.retestedLastPass = count;  // no outcome was kept
@@ -375,6 +396,7 @@ void contactPassFast(std::span<Ball> balls, std::vector<CollisionPair>& pairList
   }
   for (std::uint32_t p = 0; p < count; ++p) {
     const std::uint32_t retestedBefore = pass.retested;
+    if (p % prefetchEveryBalls == 0) prefetchWritesAhead(pairList, dependencies);
     if (predict && testsAsPredicted(balls, lists, pass, p)) continue;
     const bool onLists = testsOneByOne<true>(balls, lists, pass, p);
     if (predict) {
