@@ -32,15 +32,8 @@ load=${BENCH_LOAD:-0}
 first_drop=${BALLS_SIM_FIRST:-800}
 every=8
 frames=$((first_drop + (heavy - 1) * every + after))
-work=$(mktemp -d)
-# shellcheck source=scripts/busy-loops.sh
-source "$(dirname "$0")/busy-loops.sh"
-stop() {
-  stop_busy_loops
-  rm -rf "$work"
-}
-trap stop EXIT
-trap 'exit 130' INT TERM HUP
+# shellcheck source=scripts/side-by-side-setup.sh
+source "$(dirname "$0")/side-by-side-setup.sh"
 # X held for one frame: the key's press is what drops the ball.
 for ((i = 0; i < heavy; ++i)); do
   frame=$((first_drop + i * every))

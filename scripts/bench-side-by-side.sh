@@ -16,15 +16,8 @@ fi
 old=$1
 new=$2
 pairs=${3:-7}
-work=$(mktemp -d)
-# shellcheck source=scripts/busy-loops.sh
-source "$(dirname "$0")/busy-loops.sh"
-stop() {
-  stop_busy_loops
-  rm -rf "$work"
-}
-trap stop EXIT
-trap 'exit 130' INT TERM HUP
+# shellcheck source=scripts/side-by-side-setup.sh
+source "$(dirname "$0")/side-by-side-setup.sh"
 cache=${BENCH_CACHE:-$work}
 mkdir -p "$cache/cache-old" "$cache/cache-new"
 # The first run of each makes or reads its worlds; it is not counted.
