@@ -10,6 +10,7 @@
 
 #include "app/ball_physics.hpp"
 #include "bench/bench_states.hpp"
+#include "bench/limit_figures.hpp"
 #include "sim/world_workspace.hpp"
 
 namespace {
@@ -56,12 +57,6 @@ struct SweepRow {
   double fallbacksPerFrame = 0;
 };
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
-
 SweepRow timeFrom(const BuildConfiguration& configuration, const BenchWorld& world, const WorldSettings& settings) {
   BallPhysics app(configuration, settings);
   constructEngine(app, configuration);
@@ -80,7 +75,7 @@ SweepRow timeFrom(const BuildConfiguration& configuration, const BenchWorld& wor
     contacts.push_back(static_cast<double>(profile.contactNanoseconds) / 1.0e6 / framesPerBlock);
   }
   constexpr double timed = blocks * framesPerBlock;
-  return {static_cast<double>(world.balls.size()), median(frames), median(contacts),
+  return {static_cast<double>(world.balls.size()), spreadOf(frames).median, spreadOf(contacts).median,
           static_cast<double>(lists.builds - buildsBefore) / timed,
           static_cast<double>(lists.fallbacks - fallbacksBefore) / timed};
 }

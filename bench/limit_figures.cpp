@@ -23,17 +23,6 @@ constexpr int framesPerRound = 4;  // frames of the six-worker step per round; t
 
 double milliseconds(std::int64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1.0e6; }
 
-Spread spreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  Spread spread;
-  if (values.empty()) return spread;
-  const std::size_t middle = values.size() / 2;
-  spread.median = values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-  spread.lowest = values.front();
-  spread.highest = values.back();
-  return spread;
-}
-
 struct FrameRound {
   double frameMs = 0;
   double motionMs = 0;
@@ -215,6 +204,17 @@ void printCell(std::FILE* out, const Spread& s, const char* format) {
 }
 
 }  // namespace
+
+Spread spreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  Spread spread;
+  if (values.empty()) return spread;
+  const std::size_t middle = values.size() / 2;
+  spread.median = values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+  spread.lowest = values.front();
+  spread.highest = values.back();
+  return spread;
+}
 
 LimitFigures measureLimit(const BuildConfiguration& configuration, WorldKind kind, int rounds,
                           const WorldSettings& settings) {

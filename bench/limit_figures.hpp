@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "bench/bench_states.hpp"
 #include "config/build_configuration.hpp"
@@ -15,6 +16,9 @@ struct Spread {
   double lowest = 0;
   double highest = 0;
 };
+
+// The median, lowest and highest of `values` (all 0 when there are none).
+Spread spreadOf(std::vector<double> values);
 
 struct LimitFigures {
   Spread floorMs;            // a frame of the empty world: six thread starts and joins per sub-step

@@ -11,3 +11,7 @@ int OutputTarget::Stream::release() { return std::exchange(fd, -1); }
 OutputTarget::OutputTarget(std::string path, AtomicFile file) : shownPath(std::move(path)), sink(std::move(file)) {}
 
 OutputTarget::OutputTarget(std::string path, Stream stream) : shownPath(std::move(path)), sink(std::move(stream)) {}
+
+void OutputTarget::publish() {
+  if (auto* file = std::get_if<AtomicFile>(&sink)) file->publish();
+}

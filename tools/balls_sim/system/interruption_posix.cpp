@@ -1,4 +1,5 @@
 #include "tools/balls_sim/interruption.hpp"
+#include "tools/balls_sim/system/registered_temporaries.hpp"
 
 #include <poll.h>
 #include <pthread.h>
@@ -14,8 +15,6 @@ namespace {
 
 volatile std::sig_atomic_t interruptFlag = 0;
 
-std::array<std::atomic<const char*>, temporaryCapacity> temporaries{};
-
 // Asked to stop: the signals whose default action ends the process and that do not mean the
 // process itself went wrong. Real-time signals end it too by default.
 constexpr int stopSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
@@ -27,7 +26,7 @@ extern "C" void requestInterrupt(int) { interruptFlag = 1; }
 // Only async-signal-safe calls: unlink, then the default action by re-raising (the signal is
 // blocked while its handler runs and is delivered once it returns; SA_RESETHAND made it default).
 extern "C" void removeTemporariesAndDie(int signalNumber) {
-  for (std::atomic<const char*>& slot : temporaries) {
+  for (std::atomic<const char*>& slot : registeredTemporaries) {
     if (const char* name = slot.load()) ::unlink(name);
   }
   ::raise(signalNumber);
@@ -81,18 +80,4 @@ int waitUntilWritable(int fd) {
   }
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return error;
-}
-
-void registerTemporary(const char* name) {
-  for (std::atomic<const char*>& slot : temporaries) {
-    const char* expected = nullptr;
-    if (slot.compare_exchange_strong(expected, name)) return;
-  }
-}
-
-void unregisterTemporary(const char* name) {
-  for (std::atomic<const char*>& slot : temporaries) {
-    const char* expected = name;
-    if (slot.compare_exchange_strong(expected, nullptr)) return;
-  }
 }

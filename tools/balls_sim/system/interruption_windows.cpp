@@ -16,17 +16,17 @@
 #include <csignal>
 
 #include "tools/balls_sim/interruption.hpp"
+#include "tools/balls_sim/system/registered_temporaries.hpp"
 
 namespace {
 
 std::atomic<bool> interruptFlag{false};
-std::array<std::atomic<const char*>, temporaryCapacity> temporaries{};
 HANDLE mainThread = nullptr;
 
 // Removes the registered temporaries without taking memory from the heap, which a fault may have
 // broken: each name is widened on the stack.
 void removeTemporaries() {
-  for (std::atomic<const char*>& slot : temporaries) {
+  for (std::atomic<const char*>& slot : registeredTemporaries) {
     const char* name = slot.load();
     if (name == nullptr) continue;
     std::array<wchar_t, 4096> wide{};
@@ -83,17 +83,3 @@ bool interruptRequested() { return interruptFlag.load(); }
 // Windows has no non-blocking writes into a pipe to wait on: a blocked write is cancelled instead
 // (CancelSynchronousIo, above), so its callers write blocking.
 int waitUntilWritable(int) { return ENOSYS; }
-
-void registerTemporary(const char* name) {
-  for (std::atomic<const char*>& slot : temporaries) {
-    const char* expected = nullptr;
-    if (slot.compare_exchange_strong(expected, name)) return;
-  }
-}
-
-void unregisterTemporary(const char* name) {
-  for (std::atomic<const char*>& slot : temporaries) {
-    const char* expected = name;
-    if (slot.compare_exchange_strong(expected, nullptr)) return;
-  }
-}

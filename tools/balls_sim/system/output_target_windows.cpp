@@ -213,10 +213,6 @@ void OutputTarget::finish() {
   if (fd >= 0 && ::_close(fd) != 0) throw systemError(shownPath, errno);
 }
 
-void OutputTarget::publish() {
-  if (auto* file = std::get_if<AtomicFile>(&sink)) file->publish();
-}
-
 std::optional<std::string> findOutputPathClash(std::span<const std::string> paths) {
   std::vector<std::optional<FileIdentity>> identities;
   for (const std::string& path : paths) {
