@@ -5,6 +5,7 @@
 // reads the server's replies without Xlib's error path and crashed on a connection the server had
 // closed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,24 @@ void expectAnOrderlyEndWhenTheDisplayDiesAt(const BuiltProgram& program, microse
   const bool neverOpened = message.starts_with("balls: cannot open the window") &&
                            std::count(message.begin(), message.end(), '\n') == 1 && message.ends_with("\n");
   EXPECT_TRUE(lost || neverOpened) << message;
+}
+
+// The sweep's premise: once its server is killed, a display's name reaches no server until the
+// screen is gone, not even the one the next test starts at once. A program that had not yet
+// connected when the server died would otherwise run on that other test's screen, and be ended
+// by it with status 0. Once the screen is gone, the dead server's socket file is too.
+TEST(KilledScreen, ItsNameReachesNoServerWhileTheScreenLivesAndLeavesNoFile) {
+  std::string name;
+  {
+    VirtualScreen killed;
+    name = killed.displayName();
+    killed.kill();
+    const VirtualScreen next;
+    EXPECT_NE(next.displayName(), name);
+    EXPECT_FALSE(aServerAnswers(name)) << name << " was served again";
+  }
+  struct stat status {};
+  EXPECT_NE(lstat(("/tmp/.X11-unix/X" + name.substr(1)).c_str(), &status), 0) << "socket file of " << name << " left";
 }
 
 // B: the fewest balls, so that the runs reach their frames soonest.

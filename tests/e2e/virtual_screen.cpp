@@ -7,14 +7,20 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -43,24 +49,47 @@ void stopServer(pid_t pid) {
   }
 }
 
-}  // namespace
+// A server that picks its own number (-displayfd alone) takes the lowest free one, and a killed
+// server's number is free at once: the next server any test started took it, and a program that
+// had not yet connected when its server was killed reached that other test's server instead. So
+// each screen names its number itself, from a walk of this process's own: it starts at a point
+// given by the process id, far above the small numbers that servers pick for themselves and that
+// desktops use, and never comes back to a number while a test runs. A number another process
+// holds makes the server end at once, and the walk goes on to the next.
+constexpr int firstDisplayNumber = 1000;
+constexpr int displayNumberSpan = 48000;
+constexpr int displayAttempts = 64;
 
-VirtualScreen::VirtualScreen(ScreenSize size) {
+std::string displayNameOf(int number) {
+  std::string name = ":";
+  name += std::to_string(number);
+  return name;
+}
+
+int nextDisplayNumber() {
+  static int walked = 0;
+  const auto start = static_cast<int>((static_cast<unsigned>(getpid()) * 7919u) % displayNumberSpan);
+  return firstDisplayNumber + (start + walked++) % displayNumberSpan;
+}
+
+// Starts Xvfb on `number` and waits until it accepts clients; nothing if the server ended first,
+// as it does at once on a number that is taken.
+std::optional<pid_t> startServer(int number, const ScreenSize& size) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const std::string geometry = std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
   const std::string fdText = "3";
-  std::vector<std::string> texts{"Xvfb",   "-displayfd", fdText, "-screen", "0",
-                                 geometry, "-nolisten",  "tcp",  "-noreset"};
+  std::vector<std::string> texts{"Xvfb",     displayNameOf(number), "-displayfd", fdText, "-screen",
+                                 "0",        geometry,                     "-nolisten",  "tcp",  "-noreset"};
   if (!size.openGl) texts.insert(texts.end(), {"-extension", "GLX"});
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   const pid_t parent = getpid();
 
-  serverPid = fork();
-  if (serverPid < 0) throw std::runtime_error("fork failed");
-  if (serverPid == 0) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     dup2(pipeEnds[1], 3);  // dup2 clears close-on-exec on the copy
@@ -74,25 +103,59 @@ VirtualScreen::VirtualScreen(ScreenSize size) {
   }
   close(pipeEnds[1]);
 
-  // The server writes the display number it took, then a newline, once it accepts clients.
+  // The server writes the display number, then a newline, once it accepts clients.
   std::string reply;
+  bool closed = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(serverStartTimeoutMilliseconds);
-  while (reply.find('\n') == std::string::npos) {
+  while (!closed && reply.find('\n') == std::string::npos) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd request{pipeEnds[0], POLLIN, 0};
     if (left.count() <= 0 || poll(&request, 1, static_cast<int>(left.count())) <= 0) break;
     char buffer[32];
     const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
-    if (count <= 0) break;
-    reply.append(buffer, static_cast<std::size_t>(count));
+    if (count > 0) reply.append(buffer, static_cast<std::size_t>(count));
+    closed = count == 0 || (count < 0 && errno != EINTR);
   }
   close(pipeEnds[0]);
-  if (reply.find('\n') == std::string::npos) {
-    stopServer(serverPid);
-    throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+  if (reply.find('\n') != std::string::npos) return pid;
+  int status = 0;
+  // The pipe closes as the server ends.
+  if (closed && waitpid(pid, &status, 0) == pid) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+      throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+    }
+    return std::nullopt;
   }
-  name = std::string(1, ':') + std::to_string(std::stoi(reply));
+  stopServer(pid);
+  throw std::runtime_error("Xvfb did not become ready on display " + std::to_string(number));
+}
+
+// A killed server leaves its socket file behind, as a crash would: a program that starts after
+// the kill finds the file and nobody listening. It goes once the screen does, so that the walk's
+// numbers leave no files behind; a file that is no longer the server's own (another server took
+// the number meanwhile and made its own) is left alone.
+std::string socketPathOf(const std::string& name) { return "/tmp/.X11-unix/X" + name.substr(1); }
+
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return std::nullopt;
+  return std::pair{status.st_dev, status.st_ino};
+}
+
+}  // namespace
+
+VirtualScreen::VirtualScreen(ScreenSize size) {
+  for (int attempt = 1; serverPid < 0; ++attempt) {
+    const int number = nextDisplayNumber();
+    if (const std::optional<pid_t> pid = startServer(number, size)) {
+      serverPid = *pid;
+      name = displayNameOf(number);
+    } else if (attempt == displayAttempts) {
+      throw std::runtime_error("Xvfb ended at once on " + std::to_string(displayAttempts) + " display numbers");
+    }
+  }
+  socketFile = fileIdentity(socketPathOf(name));
 
   XSetErrorHandler(ignoreXError);
   display = XOpenDisplay(name.c_str());
@@ -108,6 +171,7 @@ void VirtualScreen::kill() {
   if (serverPid > 0) {
     ::kill(serverPid, SIGKILL);
     waitpid(serverPid, nullptr, 0);
+    killed = true;
   }
   serverPid = -1;
 }
@@ -115,6 +179,14 @@ void VirtualScreen::kill() {
 VirtualScreen::~VirtualScreen() {
   if (display != nullptr) XCloseDisplay(display);
   if (serverPid > 0) stopServer(serverPid);
+  const std::string socketPath = socketPathOf(name);
+  if (killed && socketFile && fileIdentity(socketPath) == socketFile) unlink(socketPath.c_str());
+}
+
+bool aServerAnswers(const std::string& name) {
+  Display* reached = XOpenDisplay(name.c_str());
+  if (reached != nullptr) XCloseDisplay(reached);
+  return reached != nullptr;
 }
 
 Screenshot takeScreenshot(Display* display) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -23,8 +24,9 @@ struct ScreenSize {
   bool openGl = true;
 };
 
-// An Xvfb server of its own for one test, on a display number the server picks itself among
-// the free ones, so that tests can run side by side. Stopped when the object goes away.
+// An Xvfb server of its own for one test, on a display number that no other screen of any test
+// takes while this one lives, so that tests can run side by side and a program never reaches
+// another test's server. Stopped when the object goes away.
 class VirtualScreen {
  public:
   explicit VirtualScreen(ScreenSize size = {});
@@ -41,7 +43,13 @@ class VirtualScreen {
   pid_t serverPid = -1;
   std::string name;
   Display* display = nullptr;
+  bool killed = false;
+  // The server's socket file, as device and inode, to know it for its own after a kill.
+  std::optional<std::pair<dev_t, ino_t>> socketFile;
 };
+
+// Whether a connection to the display `name` can be made now.
+bool aServerAnswers(const std::string& name);
 
 struct Rgb {
   std::uint8_t r = 0;
