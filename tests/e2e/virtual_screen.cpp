@@ -79,8 +79,8 @@ std::optional<pid_t> startServer(int number, const ScreenSize& size) {
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const std::string geometry = std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
   const std::string fdText = "3";
-  std::vector<std::string> texts{"Xvfb",     displayNameOf(number), "-displayfd", fdText, "-screen",
-                                 "0",        geometry,                     "-nolisten",  "tcp",  "-noreset"};
+  std::vector<std::string> texts{"Xvfb",   displayNameOf(number), "-displayfd", fdText,    "-screen", "0",
+                                 geometry, "-nolisten",           "tcp",        "-noreset"};
   if (!size.openGl) texts.insert(texts.end(), {"-extension", "GLX"});
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());

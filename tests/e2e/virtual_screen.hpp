@@ -24,9 +24,9 @@ struct ScreenSize {
   bool openGl = true;
 };
 
-// An Xvfb server of its own for one test, on a display number that no other screen of any test
-// takes while this one lives, so that tests can run side by side and a program never reaches
-// another test's server. Stopped when the object goes away.
+// An Xvfb server of its own for one test, on a display number that the screens started after it
+// do not take, its server killed or not, so that tests can run side by side and a program never
+// reaches another test's server. Stopped when the object goes away.
 class VirtualScreen {
  public:
   explicit VirtualScreen(ScreenSize size = {});
