@@ -1,6 +1,5 @@
 #include "bench/heavy_ball_sweep.hpp"
 
-#include <algorithm>
 #include <array>
 #include <map>
 #include <mutex>

@@ -171,16 +171,18 @@ void VirtualScreen::kill() {
   if (serverPid > 0) {
     ::kill(serverPid, SIGKILL);
     waitpid(serverPid, nullptr, 0);
-    killed = true;
   }
   serverPid = -1;
 }
 
 VirtualScreen::~VirtualScreen() {
   if (display != nullptr) XCloseDisplay(display);
-  if (serverPid > 0) stopServer(serverPid);
+  if (serverPid > 0) {
+    stopServer(serverPid);  // a server that stops removes its own socket file
+    return;
+  }
   const std::string socketPath = socketPathOf(name);
-  if (killed && socketFile && fileIdentity(socketPath) == socketFile) unlink(socketPath.c_str());
+  if (socketFile && fileIdentity(socketPath) == socketFile) unlink(socketPath.c_str());
 }
 
 bool aServerAnswers(const std::string& name) {

@@ -43,7 +43,6 @@ class VirtualScreen {
   pid_t serverPid = -1;
   std::string name;
   Display* display = nullptr;
-  bool killed = false;
   // The server's socket file, as device and inode, to know it for its own after a kill.
   std::optional<std::pair<dev_t, ino_t>> socketFile;
 };
